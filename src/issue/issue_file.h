@@ -1,0 +1,15 @@
+// Opening the issue file and the text edition by their bare names in the current directory.
+#pragma once
+#include <cstdio>
+
+namespace vornakle {
+
+inline constexpr const char* kIssueFileNameOnDisk = "m-vrk00h.dat";
+inline constexpr const char* kTextEditionFileName = "m-vrk00h.txt";
+
+// Opens the issue file for reading, or nullptr when it cannot be opened. Only a regular file
+// counts: a directory or a fifo of that name is a file that cannot be read (and opening a fifo
+// never blocks).
+std::FILE* OpenIssueFile();
+
+}  // namespace vornakle

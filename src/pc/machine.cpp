@@ -1,0 +1,328 @@
+// The emulated PC's bus, interrupt controller, timer, keyboard buffer and clock.
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "pc/ports.h"
+#include "standard_font.h"
+
+namespace pc {
+
+// ---- the 8259: mask register, one request line (IRQ 0) with its in-service bit ----
+
+std::uint8_t Machine::Pic::ReadPort(std::uint16_t port) {
+  if (port == kPortPicMask) return mask;
+  return requestPending ? 0x01 : 0x00;  // OCW3's default read: the request register
+}
+
+void Machine::Pic::WritePort(std::uint16_t port, std::uint8_t value) {
+  if (port == kPortPicMask) {
+    mask = value;
+  } else if (value == kEndOfInterrupt) {
+    inService = false;
+  }
+  // An opened mask or an acknowledged interrupt lets a waiting request through at once.
+  machine->TryDeliver();
+}
+
+// ---- the 8253 channel 0: a count written low byte then high byte, loaded at period end ----
+
+std::uint8_t Machine::Pit::ReadPort(std::uint16_t) { return 0xFF; }
+
+void Machine::Pit::WritePort(std::uint16_t port, std::uint8_t value) {
+  if (port == kPortPitControl) {
+    if ((value >> 6) == 0) expectHigh = false;  // a control word for channel 0 restarts access
+    return;
+  }
+  if (port != kPortPitCounter0) return;
+  if (!expectHigh) {
+    lowByte = value;
+    expectHigh = true;
+    return;
+  }
+  expectHigh = false;
+  std::uint32_t count = static_cast<std::uint32_t>(value) << 8 | lowByte;
+  // A new count does not disturb the period under way; it is loaded when that period ends.
+  nextPeriod = count == 0 ? 65536 : count;
+}
+
+// ---- the OPL2 behind 388h/389h ----
+
+std::uint8_t Machine::OplPort::ReadPort(std::uint16_t port) {
+  if (port == kPortOplIndex) return chip->ReadStatus();
+  return 0xFF;
+}
+
+void Machine::OplPort::WritePort(std::uint16_t port, std::uint8_t value) {
+  if (port == kPortOplIndex) {
+    index = value;
+  } else {
+    chip->Write(index, value);
+  }
+}
+
+// ---- the machine ----
+
+Machine::Machine(MachineOptions options) {
+  pic_.machine = this;
+  vectors_.fill(nullptr);
+  vectors_[kTimerVector] = &Machine::BiosTimerHandler;
+  MapPorts(kPortPicCommand, kPortPicMask, &pic_);
+  MapPorts(kPortPitCounter0, kPortPitControl, &pit_);
+  MapPorts(kPortAttributeController, kPortInputStatus1, &vga_);
+  if (options.oplPresent) {
+    opl_ = std::make_unique<opl2::Chip>(options.oplConvention);
+    oplPort_.chip = opl_.get();
+    MapPorts(kPortOplIndex, kPortOplData, &oplPort_);
+  }
+  vga_.SetMode3(StandardFont());
+}
+
+Machine::~Machine() = default;
+
+void Machine::MapPorts(std::uint16_t first, std::uint16_t last, PortDevice* device) {
+  std::lock_guard guard(lock_);
+  ports_.push_back({first, last, device});
+}
+
+void Machine::UnmapPorts(PortDevice* device) {
+  std::lock_guard guard(lock_);
+  std::erase_if(ports_, [device](const PortRange& r) { return r.device == device; });
+}
+
+PortDevice* Machine::Find(std::uint16_t port) {
+  for (const PortRange& range : ports_) {
+    if (port >= range.first && port <= range.last) return range.device;
+  }
+  return nullptr;
+}
+
+std::uint8_t Machine::In(std::uint16_t port) {
+  std::lock_guard guard(lock_);
+  PortDevice* device = Find(port);
+  std::uint8_t value = device ? device->ReadPort(port) : 0xFF;  // an empty bus floats high
+  if (observer_) observer_->OnIn(port, value);
+  return value;
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+  std::lock_guard guard(lock_);
+  if (observer_) observer_->OnOut(port, value);
+  if (PortDevice* device = Find(port)) device->WritePort(port, value);
+}
+
+void Machine::SetObserver(PortObserver* observer) {
+  std::lock_guard guard(lock_);
+  observer_ = observer;
+}
+
+void Machine::DisableInterrupts() {
+  lock_.lock();
+  if (interruptsEnabled_) {
+    interruptsEnabled_ = false;
+  } else {
+    lock_.unlock();  // already disabled: CLI twice is CLI once
+  }
+}
+
+void Machine::EnableInterrupts() {
+  std::lock_guard guard(lock_);
+  if (interruptsEnabled_ || inHandler_) return;
+  interruptsEnabled_ = true;
+  lock_.unlock();  // the hold taken by DisableInterrupts
+  TryDeliver();
+}
+
+InterruptHandler Machine::GetVector(std::uint8_t number) const { return vectors_[number]; }
+
+void Machine::SetVector(std::uint8_t number, InterruptHandler handler) {
+  std::lock_guard guard(lock_);
+  vectors_[number] = handler;
+}
+
+void Machine::BiosTimerHandler() { pc::Out(kPortPicCommand, kEndOfInterrupt); }
+
+void Machine::TryDeliver() {
+  if (!interruptsEnabled_ || inHandler_) return;
+  if (!pic_.requestPending || (pic_.mask & 0x01) || pic_.inService) return;
+  InterruptHandler handler = vectors_[kTimerVector];
+  pic_.requestPending = false;
+  pic_.inService = true;
+  ++timerInterrupts_;
+  // The handler runs as an interrupt does: interrupts disabled until its return.
+  inHandler_ = true;
+  interruptsEnabled_ = false;
+  if (handler) handler();
+  inHandler_ = false;
+  interruptsEnabled_ = true;
+}
+
+void Machine::Run(std::uint32_t samples, std::int16_t* out) {
+  std::lock_guard guard(lock_);
+  std::array<std::int16_t, 512> scratch;
+  while (samples > 0) {
+    TryDeliver();
+    std::uint64_t now = Now();
+    if (pit_.nextTick <= now) {
+      // OUT0 rises: the request is latched whether or not IRQ 0 is masked.
+      pic_.requestPending = true;
+      pit_.period = pit_.nextPeriod;
+      pit_.nextTick += pit_.period;
+      continue;
+    }
+    std::uint64_t untilTick = (pit_.nextTick - now + kPitClocksPerSample - 1) / kPitClocksPerSample;
+    auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(samples, untilTick));
+    if (opl_) {
+      if (out) {
+        opl_->Generate(out, n);
+        out += n;
+      } else {
+        for (std::uint32_t done = 0; done < n;) {
+          auto part = std::min<std::uint32_t>(n - done, scratch.size());
+          opl_->Generate(scratch.data(), part);
+          done += part;
+        }
+      }
+    } else if (out) {
+      std::fill_n(out, n, std::int16_t{0});
+      out += n;
+    }
+    now_.store(now + std::uint64_t{n} * kPitClocksPerSample, std::memory_order_relaxed);
+    samples -= n;
+  }
+  TryDeliver();
+}
+
+void Machine::RunMs(std::uint32_t ms) {
+  // ms * 49716 / 1000 samples, the remainder kept so that long runs stay exact.
+  std::uint64_t total = std::uint64_t{ms} * kSampleRate + msRemainder_;
+  msRemainder_ = total % 1000;
+  Run(static_cast<std::uint32_t>(total / 1000), nullptr);
+}
+
+bool Machine::PushKey(std::uint8_t character, std::uint8_t scan) {
+  std::lock_guard guard(lock_);
+  if (keyCount_ == kKeyBufferSize) return false;
+  keys_[(keyHead_ + keyCount_) % kKeyBufferSize] = static_cast<std::uint16_t>(scan << 8 | character);
+  ++keyCount_;
+  return true;
+}
+
+bool Machine::KeyAvailable() {
+  std::lock_guard guard(lock_);
+  return keyCount_ > 0;
+}
+
+int Machine::KeysWaiting() {
+  std::lock_guard guard(lock_);
+  return keyCount_;
+}
+
+std::uint16_t Machine::PopKey() {
+  std::lock_guard guard(lock_);
+  if (keyCount_ == 0) return 0;
+  std::uint16_t key = keys_[keyHead_];
+  keyHead_ = (keyHead_ + 1) % kKeyBufferSize;
+  --keyCount_;
+  return key;
+}
+
+// ---- the program's view ----
+
+namespace {
+Machine* current = nullptr;
+}
+
+Machine& Current() {
+  if (!current) throw std::logic_error("no machine is current");
+  return *current;
+}
+void SetCurrent(Machine* machine) { current = machine; }
+
+std::uint8_t In(std::uint16_t port) { return Current().In(port); }
+void Out(std::uint16_t port, std::uint8_t value) { Current().Out(port, value); }
+void DisableInterrupts() { Current().DisableInterrupts(); }
+void EnableInterrupts() { Current().EnableInterrupts(); }
+InterruptHandler GetVector(std::uint8_t number) { return Current().GetVector(number); }
+void SetVector(std::uint8_t number, InterruptHandler handler) {
+  Current().SetVector(number, handler);
+}
+std::uint8_t* TextMemory() { return Current().vga().text.data(); }
+
+void Idle() {
+  Machine& machine = Current();
+  if (machine.host()) {
+    machine.host()->Idle();
+  } else {
+    machine.RunMs(1);
+  }
+}
+
+void PauseMs(std::uint32_t ms) {
+  Machine& machine = Current();
+  if (machine.host()) {
+    machine.host()->Pause(ms);
+  } else {
+    machine.RunMs(ms);
+  }
+}
+
+void StandardOutput(const char* text, std::uint32_t length) {
+  Machine& machine = Current();
+  if (machine.host()) {
+    machine.host()->StandardOutput(std::string(text, length));
+  } else {
+    std::fwrite(text, 1, length, stdout);
+  }
+}
+
+namespace bios {
+void SetMode3() {
+  Machine& machine = Current();
+  std::lock_guard guard(machine.Lock());
+  machine.vga().SetMode3(StandardFont());
+}
+
+void SetCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
+  Vga& vga = Current().vga();
+  vga.crtc[kCrtcCursorStart] = startLine & 0x3F;
+  vga.crtc[kCrtcCursorEnd] = endLine & 0x1F;
+}
+
+void SetCursorPosition(std::uint8_t column, std::uint8_t row) {
+  Vga& vga = Current().vga();
+  int offset = row * kColumns + column;
+  vga.crtc[kCrtcCursorHigh] = static_cast<std::uint8_t>(offset >> 8);
+  vga.crtc[kCrtcCursorLow] = static_cast<std::uint8_t>(offset & 0xFF);
+}
+
+void GetCursorPosition(std::uint8_t& column, std::uint8_t& row) {
+  int offset = Current().vga().CursorOffset() % (kColumns * kRows);
+  column = static_cast<std::uint8_t>(offset % kColumns);
+  row = static_cast<std::uint8_t>(offset / kColumns);
+}
+
+void LoadUserFont(const std::uint8_t* glyphs, std::uint16_t count, std::uint16_t first,
+                  std::uint8_t block, std::uint8_t bytesPerGlyph) {
+  if (block != 0) return;  // only block 0 is shown in mode 3
+  Vga& vga = Current().vga();
+  for (int i = 0; i < count && first + i < 256; ++i) {
+    std::uint8_t* glyph = vga.font.data() + (first + i) * kGlyphBytes;
+    for (int row = 0; row < kGlyphBytes; ++row) {
+      glyph[row] = row < bytesPerGlyph ? glyphs[i * bytesPerGlyph + row] : 0;
+    }
+  }
+}
+
+bool KeyAvailable() { return Current().KeyAvailable(); }
+
+std::uint16_t ReadKey() {
+  Machine& machine = Current();
+  while (!machine.KeyAvailable()) Idle();
+  return machine.PopKey();
+}
+}  // namespace bios
+
+}  // namespace pc

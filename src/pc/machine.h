@@ -1,0 +1,161 @@
+// The emulated PC: one Machine holds all hardware state (port map, VGA, 8259, 8253, interrupt
+// vectors, BIOS keyboard buffer, OPL2) and the machine clock.
+//
+// Time: the clock counts PIT input clocks (1193182 Hz). One OPL2 sample is exactly 24 of them
+// (both come from the 14.31818 MHz crystal), so every timer interrupt falls on an exact sample.
+// The clock is advanced by one driver at a time: the audio device's callback (Run with an output
+// buffer), a silent real-time thread (RealTimeDriver), or the caller explicitly (tests, vrk,
+// the headless host).
+//
+// Interrupts: IRQ 0 reaches the handler at vector 8 only when unmasked at the 8259, while
+// interrupts are enabled and while no earlier IRQ 0 is in service; a tick that arrives meanwhile
+// stays pending (one, however many arrive) and is delivered once it may be. DisableInterrupts is
+// a lock the clock driver takes before it delivers an interrupt or renders the chip.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "opl2/opl2.h"
+#include "pc/pc.h"
+#include "pc/port_device.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+inline constexpr std::uint32_t kPitHz = 1193182;
+inline constexpr std::uint32_t kPitClocksPerSample = 24;
+inline constexpr std::uint32_t kSampleRate = 49716;  // kPitHz / 24, the OPL2's own rate
+inline constexpr int kKeyBufferSize = 15;            // keystrokes the BIOS buffer holds
+
+// What a host gives the machine: waiting and standard output. The program reaches it through
+// pc::Idle, pc::PauseMs and pc::StandardOutput.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Nothing waits in the keyboard buffer: pump events, present a frame if one is due, and block
+  // for about a millisecond.
+  virtual void Idle() = 0;
+  // Waits ms milliseconds, keeping the host alive (real time, or virtual under an explicit clock).
+  virtual void Pause(std::uint32_t ms) = 0;
+  // Text the program writes outside the reader screen.
+  virtual void StandardOutput(const std::string& text) = 0;
+};
+
+struct MachineOptions {
+  bool oplPresent = true;  // false: ports 388h/389h float and read FFh, as with no card
+  opl2::Convention oplConvention = opl2::Convention::kCard;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineOptions options = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- I/O bus ---
+  void MapPorts(std::uint16_t first, std::uint16_t last, PortDevice* device);
+  void UnmapPorts(PortDevice* device);
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+  void SetObserver(PortObserver* observer);
+
+  // --- CPU ---
+  void DisableInterrupts();
+  void EnableInterrupts();
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  InterruptHandler GetVector(std::uint8_t number) const;
+  void SetVector(std::uint8_t number, InterruptHandler handler);
+  // The BIOS's own INT 8 handler: it only acknowledges the interrupt.
+  static void BiosTimerHandler();
+
+  // --- clock ---
+  std::uint64_t Now() const { return now_.load(std::memory_order_relaxed); }
+  // Advances the clock by `samples` OPL2 samples, delivering the timer interrupts that fall
+  // inside them; the chip's output goes to out (nullptr: rendered and dropped).
+  void Run(std::uint32_t samples, std::int16_t* out);
+  // Advances the clock by ms milliseconds (fractions of a sample carried to the next call).
+  void RunMs(std::uint32_t ms);
+  // Timer interrupts delivered to the vector-8 handler since power-on.
+  std::uint64_t TimerInterrupts() const { return timerInterrupts_; }
+  // The 8253 channel 0 period in PIT clocks (a count of 0 means 65536).
+  std::uint32_t TimerPeriod() const { return pit_.period; }
+  std::uint8_t InterruptMask() const { return pic_.mask; }
+
+  // --- keyboard (the BIOS buffer, filled by the host) ---
+  bool PushKey(std::uint8_t character, std::uint8_t scan);  // false: buffer full, key dropped
+  bool KeyAvailable();
+  std::uint16_t PopKey();  // scan << 8 | character; 0 when empty
+  int KeysWaiting();
+
+  // --- devices ---
+  Vga& vga() { return vga_; }
+  const Vga& vga() const { return vga_; }
+  opl2::Chip* opl() { return opl_.get(); }
+
+  // --- host ---
+  void SetHost(Host* host) { host_ = host; }
+  Host* host() const { return host_; }
+
+  // The lock that stands for the interrupt flag; the real-time drivers hold it while rendering.
+  std::recursive_mutex& Lock() { return lock_; }
+
+ private:
+  struct PortRange {
+    std::uint16_t first;
+    std::uint16_t last;
+    PortDevice* device;
+  };
+  struct Pic : PortDevice {
+    std::uint8_t mask = 0;
+    bool requestPending = false;  // IRR bit 0
+    bool inService = false;       // ISR bit 0
+    Machine* machine = nullptr;
+    std::uint8_t ReadPort(std::uint16_t port) override;
+    void WritePort(std::uint16_t port, std::uint8_t value) override;
+  };
+  struct Pit : PortDevice {
+    std::uint32_t period = 65536;      // current period in PIT clocks
+    std::uint32_t nextPeriod = 65536;  // loaded at the end of the current period
+    std::uint8_t lowByte = 0;
+    bool expectHigh = false;
+    std::uint64_t nextTick = 65536;    // clock at which OUT0 next rises
+    std::uint8_t ReadPort(std::uint16_t port) override;
+    void WritePort(std::uint16_t port, std::uint8_t value) override;
+  };
+  struct OplPort : PortDevice {
+    opl2::Chip* chip = nullptr;
+    std::uint8_t index = 0;
+    std::uint8_t ReadPort(std::uint16_t port) override;
+    void WritePort(std::uint16_t port, std::uint8_t value) override;
+  };
+
+  PortDevice* Find(std::uint16_t port);
+  void TryDeliver();
+
+  std::recursive_mutex lock_;
+  bool interruptsEnabled_ = true;
+  bool inHandler_ = false;
+  std::vector<PortRange> ports_;
+  PortObserver* observer_ = nullptr;
+  std::array<InterruptHandler, 256> vectors_{};
+  std::atomic<std::uint64_t> now_{0};
+  std::uint64_t timerInterrupts_ = 0;
+  std::uint64_t msRemainder_ = 0;  // in units of 1/1000 sample
+  Pic pic_;
+  Pit pit_;
+  OplPort oplPort_;
+  Vga vga_;
+  std::unique_ptr<opl2::Chip> opl_;
+  std::array<std::uint16_t, kKeyBufferSize> keys_{};
+  int keyHead_ = 0;
+  int keyCount_ = 0;
+  Host* host_ = nullptr;
+};
+
+}  // namespace pc

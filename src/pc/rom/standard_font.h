@@ -1,0 +1,9 @@
+// The adapter's own character set, as the mode set loads it: 256 glyphs of 16 bytes in the PC
+// code page's arrangement (bit 7 = leftmost pixel).
+#pragma once
+#include <cstdint>
+
+namespace pc {
+inline constexpr int kStandardFontBytes = 4096;
+const std::uint8_t* StandardFont();
+}  // namespace pc
