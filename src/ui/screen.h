@@ -5,5 +5,7 @@
 namespace vornakle {
 
 void DrawMainScreen(bool withFlash);
+// Tune n's title at column 16 of screen row 2, in the current text attribute.
+void ShowTuneTitle(int n);
 
 }  // namespace vornakle
