@@ -1,0 +1,64 @@
+// vrk compile-tune: turns a tune source (the text tune format) into a packed module of the exact
+// size its tune number asks for.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "command.h"
+#include "compiler.h"
+
+namespace {
+
+// The module sizes of tunes 1..7 in the issue file.
+constexpr std::size_t kTuneSizes[7] = {3924, 2982, 3348, 3447, 5888, 2829, 2454};
+
+struct Options {
+  std::string source;
+  std::string output;
+  std::size_t size = 0;
+};
+
+void Run(const Options& options) {
+  std::ifstream in(options.source, std::ios::binary);
+  if (!in) throw vrk::Failure{"cannot open " + options.source};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+  std::size_t size = options.size;
+  if (size == 0) {
+    // N-name.tune is tune N of the issue.
+    static const std::regex kTuneName{R"(([1-7])-[^/]*\.tune)"};
+    std::smatch match;
+    const std::string name = std::filesystem::path(options.source).filename().string();
+    if (std::regex_match(name, match, kTuneName))
+      size = kTuneSizes[match[1].str()[0] - '1'];
+    else
+      throw vrk::Failure{options.source +
+                         ": the tune number comes from a name like 1-ignition.tune; give "
+                         "--size N for any other name"};
+  }
+
+  std::vector<std::uint8_t> module;
+  std::string error;
+  if (!tune::CompileTune(text, options.source, size, module, error)) throw vrk::Failure{error};
+  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+  out.close();
+  if (!out) throw vrk::Failure{"cannot write " + options.output};
+}
+
+void Setup(CLI::App& app) {
+  static Options options;
+  CLI::App* command = app.add_subcommand(
+      "compile-tune", "Compile a tune source (N-name.tune) into a module of tune N's exact size");
+  command->add_option("SRC", options.source, "the tune source")->required();
+  command->add_option("-o", options.output, "the module to write")->required();
+  command->add_option("--size", options.size,
+                      "pad to this many bytes (default: the size of tune N from the file name)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{65535}));
+  command->callback([] { Run(options); });
+}
+
+}  // namespace
+
+VRK_COMMAND(Setup);
