@@ -168,10 +168,10 @@ RegStream ParseRegStream(std::string_view text) {
 
 RegStream LoadRegStream(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw RegStreamError(0, "cannot open '" + Printable(path) + "'");
+  if (!file) throw RegStreamError(0, "cannot open the stream");
   std::ostringstream text;
   text << file.rdbuf();
-  if (file.bad()) throw RegStreamError(0, "cannot read '" + Printable(path) + "'");
+  if (file.bad()) throw RegStreamError(0, "cannot read the stream");
   return ParseRegStream(text.str());
 }
 
