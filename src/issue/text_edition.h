@@ -3,7 +3,11 @@
 
 namespace vornakle {
 
+// Appends article k's lines to the open text edition.
+void ExportArticle(int k);
+
 // Creates the text edition, writes all ten articles and ends the program with exit code 0.
+// A failure to create, write or close it ends the program with the run-time error report.
 [[noreturn]] void RunTextEdition();
 
 }  // namespace vornakle

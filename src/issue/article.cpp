@@ -1,0 +1,127 @@
+// The line reader follows the DOS text-file rules: a line ends at CR (an LF right behind it
+// belongs to the line end), 1Ah ends the text for good, at most 80 bytes of a line are kept.
+// A failure of the file is looked at once, at the end of the whole load.
+#include "issue/article.h"
+
+#include <cstdio>
+
+#include "assets/tables.h"
+#include "issue/issue_file.h"
+#include "shell/program.h"
+
+namespace vornakle {
+
+std::array<ArticleLine, kLineBufferLines + 1> lineBuffer;
+BoundedString<12> keyText;
+std::uint32_t lineKey = 0;
+
+namespace {
+
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kLineFeed = 0x0A;
+constexpr int kEndOfText = 0x1A;
+
+// The issue file as the loader reads it; after a failure every read comes back empty.
+struct LineReader {
+  std::FILE* file = nullptr;
+  bool failed = false;
+
+  int Peek() {
+    if (failed) return EOF;
+    int c = std::getc(file);
+    if (c == EOF) {
+      if (std::ferror(file)) failed = true;
+      return EOF;
+    }
+    std::ungetc(c, file);
+    return c;
+  }
+  void Take() { std::getc(file); }
+
+  // Consumes the rest of the line and its end; stops in front of 1Ah and at the end.
+  void PassLine() {
+    for (;;) {
+      int c = Peek();
+      if (c == EOF || c == kEndOfText) return;
+      Take();
+      if (c == kCarriageReturn) {
+        if (Peek() == kLineFeed) Take();
+        return;
+      }
+    }
+  }
+
+  void ReadLine(ArticleLine& line) {
+    line.length = 0;
+    while (line.length < kLineCapacity) {
+      int c = Peek();
+      if (c == EOF || c == kCarriageReturn || c == kEndOfText) break;
+      Take();
+      line.bytes[line.length++] = static_cast<std::uint8_t>(c);
+    }
+    PassLine();
+  }
+};
+
+}  // namespace
+
+bool IsReservedByte(std::uint8_t value) {
+  switch (value) {
+    case 0xFF:
+    case 0x00:
+    case 0x0B:
+    case 0x09:
+    case 0x0A:
+    case 0x1A:
+    case 0x0D:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DeriveLineKey() {
+  lineKey = kKeyStart;
+  // Byte 0 is the string's length byte, bytes 1..12 its characters: 13 rounds.
+  lineKey ^= keyText.length;
+  for (int i = 0; i < keyText.length; ++i) lineKey ^= keyText.bytes[static_cast<std::size_t>(i)];
+}
+
+std::uint8_t LinePad(std::int16_t j, std::int16_t k) {
+  // 32-bit two's-complement terms of which only the low 8 bits reach the byte.
+  const auto key = lineKey;
+  const auto jWide = static_cast<std::uint32_t>(static_cast<std::int32_t>(j));
+  const auto kWide = static_cast<std::uint32_t>(static_cast<std::int32_t>(k));
+  const std::uint32_t pad = (key - kWide) ^ (jWide * key) ^ key ^ (key + kWide);
+  return static_cast<std::uint8_t>(pad & 0xFF);
+}
+
+void DecodeLine(std::int16_t j, ArticleLine& line) {
+  for (std::int16_t k = 1; k <= line.length; ++k) {
+    std::uint8_t& byte = line.bytes[static_cast<std::size_t>(k - 1)];
+    std::uint8_t v = byte == 0xFF ? 0x27 : byte;
+    v = static_cast<std::uint8_t>(v ^ LinePad(j, k));
+    if (!IsReservedByte(v)) byte = v;
+  }
+}
+
+void ReadArticleLines(std::int16_t count, std::int16_t skip) {
+  keyText.Assign(kKeyText);
+  DeriveLineKey();
+  LineReader reader;
+  reader.file = OpenIssueFile();
+  if (!reader.file) reader.failed = true;
+  for (int i = 0; i < skip + kLeadingLines; ++i) reader.PassLine();
+  ArticleLine line;
+  for (std::int16_t j = 1; j <= count; ++j) {
+    reader.ReadLine(line);
+    DecodeLine(j, line);
+    if (j <= kLineBufferLines) lineBuffer[static_cast<std::size_t>(j)] = line;
+  }
+  if (reader.file && std::fclose(reader.file) != 0) reader.failed = true;
+  if (reader.failed) FatalExit(kNoIssueFileMessage);
+}
+
+void LoadArticle(int k) { ReadArticleLines(Article(k).lineCount, LinesBefore(k)); }
+
+}  // namespace vornakle

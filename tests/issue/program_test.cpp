@@ -1,0 +1,80 @@
+// The three runs chosen by the first argument and the two ways to end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "issue_test_support.h"
+#include "pc/vga.h"
+
+namespace {
+
+using testsupport::RunProgram;
+using testsupport::TempDir;
+
+std::string Row(const std::vector<std::uint8_t>& text, int row) {
+  std::string out;
+  for (int x = 0; x < 80; ++x) out += static_cast<char>(text[static_cast<std::size_t>(2 * ((row - 1) * 80 + x))]);
+  return out;
+}
+
+TEST(ProgramEntry, OnlyTheWholeFirstArgumentChoosesTheTextEdition) {
+  struct Case {
+    std::vector<std::string> args;
+    bool textEdition;
+  };
+  const Case cases[] = {
+      {{"-a"}, true},       {{"-A"}, false},        {{"-a "}, false}, {{"-ab"}, false},
+      {{"-n", "-a"}, false}, {{"-a", "-n"}, true},  {{}, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("m-vrk00h.dat", testsupport::MakeIssueFile(testsupport::SampleArticles()));
+    auto run = RunProgram(c.args);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "m-vrk00h.txt"), c.textEdition);
+    EXPECT_EQ(run.standardOutput.find("bye...") != std::string::npos, !c.textEdition);
+  }
+}
+
+TEST(ProgramEntry, TheIssueFileMustOpenBeforeAnythingElse) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    void (*prepare)(const TempDir&);
+  };
+  const Case cases[] = {
+      {"missing, reader", {}, [](const TempDir&) {}},
+      {"missing, text edition", {"-a"}, [](const TempDir&) {}},
+      {"missing, no music", {"-n"}, [](const TempDir&) {}},
+      {"a directory", {}, [](const TempDir& d) {
+         std::filesystem::create_directory(d.path() / "m-vrk00h.dat");
+       }},
+      {"a fifo", {"-a"}, [](const TempDir& d) {
+         ::mkfifo((d.path() / "m-vrk00h.dat").c_str(), 0600);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    auto run = RunProgram(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardOutput, "Vornakle 00h\nbrak pliku m-vrk00h.dat.... \n");
+    // The mode set cleared the banner: the message stands alone on the first row.
+    EXPECT_EQ(Row(run.text, 1), "brak pliku m-vrk00h.dat.... " + std::string(52, ' '));
+  }
+}
+
+TEST(ProgramEntry, TheOrderlyExitLeavesTextModeAndBye) {
+  TempDir dir;
+  dir.Write("m-vrk00h.dat", testsupport::MakeIssueFile(testsupport::SampleArticles()));
+  auto run = RunProgram({"-n"}, "Esc");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.standardOutput.ends_with("bye...\n")) << run.standardOutput;
+  EXPECT_EQ(Row(run.text, 1).substr(0, 7), "bye... ");
+  EXPECT_EQ(Row(run.text, 2), std::string(80, ' '));
+}
+
+}  // namespace
