@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what a fresh Debian machine lacks to build, test and run Vornakle 00h (run as root,
+# or with sudo).
+set -e
+SUDO=
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake pkg-config git \
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev libpng-dev zlib1g-dev \
+  libsdl2-dev libncurses-dev \
+  kbd \
+  clang libclang-rt-14-dev \
+  tmux xvfb xauth x11-apps imagemagick sox locales >/dev/null
