@@ -1,0 +1,52 @@
+// Arbitrary issue files through the line reader and DecodeLine: all ten articles loaded, as the
+// text edition does. A load must never read outside its buffers, and every line stays within 80.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "assets/tables.h"
+#include "host/headless.h"
+#include "issue/article.h"
+#include "pc/machine.h"
+#include "shell/console.h"
+#include "shell/program.h"
+
+namespace {
+
+void EnterScratchDirectory() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto dir = std::filesystem::temp_directory_path() / ("vornakle-fuzz-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnterScratchDirectory();
+  static pc::Machine machine;
+  static host::HeadlessHost host(machine, {}, host::HeadlessHost::WhenScriptEnds::kStop, false);
+  pc::SetCurrent(&machine);
+  machine.SetHost(&host);
+  vornakle::InitConsole();
+  vornakle::SetStandardOutputEcho(false);
+  if (std::FILE* file = std::fopen(vornakle::kIssueFileName, "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+  try {
+    for (int k = 1; k <= vornakle::kArticleCount; ++k) {
+      vornakle::LoadArticle(k);
+      for (int j = 1; j <= vornakle::Article(k).lineCount; ++j) {
+        if (vornakle::lineBuffer[static_cast<std::size_t>(j)].length > 80) std::abort();
+      }
+    }
+  } catch (const vornakle::ProgramEnd&) {
+  }
+  return 0;
+}

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang and runs each for SECONDS (default 60), keeping each
+# target's corpus in build-fuzz/corpus/<target> between runs. Seeds come from our own tools and
+# content. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -e
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+targets=${*:-"fuzz_issue_file fuzz_build_issue fuzz_tune_compiler fuzz_player"}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORNAKLE_FUZZ=ON -DVORNAKLE_TESTS=OFF \
+  -DVORNAKLE_BENCH=OFF -DVORNAKLE_WITH_SDL=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)" >/dev/null
+
+corpus=build-fuzz/corpus
+issue=build-fuzz/issue/m-vrk00h.dat
+seed() {  # seed TARGET FILES...
+  dir=$corpus/$1
+  shift
+  mkdir -p "$dir"
+  for f in "$@"; do [ -f "$f" ] && cp "$f" "$dir/" || true; done
+}
+seed fuzz_issue_file "$issue"
+seed fuzz_build_issue content/articles/*.txt content/lead.txt
+seed fuzz_tune_compiler content/tunes/*.tune
+if [ -f "$issue" ]; then
+  mkdir -p $corpus/fuzz_player
+  offset=66891
+  for size in 3924 2982 3348 3447 5888 2829 2454; do
+    dd if="$issue" of=$corpus/fuzz_player/tune-$offset.mod bs=1 skip=$offset count=$size 2>/dev/null
+    offset=$((offset + size))
+  done
+fi
+if [ -f "$issue" ]; then  # the issue file cut short at a few lengths
+  for n in 0 1 100 5000 66890 66891 91762; do head -c $n "$issue" > $corpus/fuzz_issue_file/cut-$n; done
+fi
+
+status=0
+for target in $targets; do
+  binary=build-fuzz/bin/$target
+  [ -x "$binary" ] || { echo "fuzz: $target is not built, skipped"; continue; }
+  mkdir -p "$corpus/$target" build-fuzz/findings/$target
+  echo "fuzz: $target for ${seconds}s"
+  if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix=build-fuzz/findings/$target/ "$corpus/$target" \
+      > build-fuzz/$target.log 2>&1; then
+    echo "fuzz: $target FOUND A FAULT, see build-fuzz/$target.log and build-fuzz/findings/$target/"
+    tail -40 build-fuzz/$target.log
+    status=1
+  fi
+  grep -E 'stat::number_of_executed_units|cov:' build-fuzz/$target.log | tail -2
+done
+exit $status

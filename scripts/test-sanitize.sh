@@ -1,0 +1,8 @@
+#!/bin/sh
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -e
+cd "$(dirname "$0")/.."
+cmake -S . -B build-asan -DVORNAKLE_SANITIZE=ON -DVORNAKLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
