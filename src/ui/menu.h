@@ -1,18 +1,27 @@
-// The main menu: ten article titles, six at a time, one highlighted.
+// The main menu: ten article titles, six at a time, one highlighted, with scroll markers.
 #pragma once
 #include <cstdint>
 
 namespace vornakle {
 
+// bottom = top + 5, 1 <= top, bottom <= 10, top <= cursor <= bottom.
 struct MenuState {
-  std::uint8_t cursor;
-  std::uint8_t top;
-  std::uint8_t bottom;
+  std::uint8_t cursor;  // the highlighted article
+  std::uint8_t top;     // the first article shown
+  std::uint8_t bottom;  // the last article shown
 };
 
+// Written by every pass of the menu; the menu starts from it again after the viewer.
 extern MenuState savedMenu;
 
-// Runs the reader from the menu; ends only through QuitProgram or FatalExit.
+// The titles of articles top..bottom, one per row of the list window.
+void DrawTitleList(int top, int bottom);
+// Title k on row `row` of the list window in the given colours; afterwards the text attribute
+// is light grey on black.
+void DrawTitleItem(int k, int row, std::uint8_t background, std::uint8_t foreground);
+
+// The reader: one loop over the menu and the viewer. Ends only through QuitProgram or
+// FatalExit.
 [[noreturn]] void RunMenu(MenuState state);
 
 }  // namespace vornakle

@@ -1,0 +1,131 @@
+// vrk screen: runs the reader headless in the current directory, feeds it a key script and
+// saves the screen it shows once the script is used up (or the screen it ends on).
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "host/headless.h"
+#include "host/keys.h"
+#include "music/tune_slot.h"
+#include "pc/machine.h"
+#include "pc/screen_image.h"
+#include "shell/program.h"
+
+namespace {
+
+struct Options {
+  std::string keys;
+  std::string format = "text";
+  std::string output;
+  std::vector<std::string> args;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void WritePng(const pc::Vga& vga, std::FILE* out) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc::kScreenWidth) * pc::kScreenHeight);
+  pc::DrawScreen(vga, pixels.data(), 0);
+  std::vector<std::uint8_t> rgb(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    rgb[3 * i] = static_cast<std::uint8_t>(pixels[i] >> 16);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw vrk::Failure{"cannot start the PNG writer"};
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw vrk::Failure{"cannot write the PNG image"};
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, pc::kScreenWidth, pc::kScreenHeight, 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * pc::kScreenWidth * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+}
+
+void WriteScreen(const pc::Vga& vga, const Options& options) {
+  std::unique_ptr<std::FILE, FileCloser> file;
+  std::FILE* out = stdout;
+  if (!options.output.empty()) {
+    file.reset(std::fopen(options.output.c_str(), "wb"));
+    if (!file) throw vrk::Failure{"cannot create " + options.output};
+    out = file.get();
+  }
+  if (options.format == "png") {
+    WritePng(vga, out);
+  } else if (options.format == "bin") {
+    std::fwrite(vga.text.data(), 1, vga.text.size(), out);
+  } else {
+    const std::string text = pc::ScreenText(vga);
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    throw vrk::Failure{"cannot write " + (options.output.empty() ? "the screen" : options.output)};
+  }
+  if (file && std::fclose(file.release()) != 0) throw vrk::Failure{"cannot write " + options.output};
+}
+
+void Run(const Options& options) {
+  std::vector<host::BiosKey> keys;
+  std::string error;
+  if (!host::ParseKeyScript(options.keys, keys, error)) throw vrk::Failure{error, 2};
+
+  std::vector<const char*> argv{"vornakle"};
+  for (const std::string& arg : options.args) argv.push_back(arg.c_str());
+
+  pc::Machine machine;
+  pc::SetCurrent(&machine);
+  // The screen may go to standard output: the program's own text must not mix with it.
+  const bool echo = !options.output.empty();
+  host::HeadlessHost headless(machine, keys, host::HeadlessHost::WhenScriptEnds::kStop, echo);
+  machine.SetHost(&headless);
+  int exitCode = 0;
+  bool scriptEnded = false;
+  try {
+    vornakle::ProgramMain(static_cast<int>(argv.size()), argv.data());
+  } catch (const host::ScriptEnded&) {
+    // The program waits for a key it will not get: the screen it shows now is the result.
+    scriptEnded = true;
+  } catch (const vornakle::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  WriteScreen(machine.vga(), options);
+  // A reader stopped in mid-run still holds its tune; let it go while the machine is there.
+  if (scriptEnded) vornakle::StopMusic();
+  machine.SetHost(nullptr);
+  pc::SetCurrent(nullptr);
+  vrk::SetExitCode(exitCode);
+}
+
+void Setup(CLI::App& app) {
+  static Options options;
+  CLI::App* command = app.add_subcommand(
+      "screen", "Run the reader headless with a key script and save the screen it shows");
+  command->add_option("--keys", options.keys,
+                      "blank-separated key names, e.g. \"Down Enter PgDn\" (Enter Esc Up Down "
+                      "Left Right PgUp PgDn Home End F1 F2 F3 Space, or one character)");
+  command->add_option("--format", options.format, "bin (4000 bytes of text memory), text (UTF-8) or png")
+      ->check(CLI::IsMember({"bin", "text", "png"}));
+  command->add_option("-o", options.output, "write the screen here instead of standard output");
+  command->add_option("ARGS", options.args, "the reader's arguments (after --)");
+  command->callback([] { Run(options); });
+}
+
+}  // namespace
+
+VRK_COMMAND(Setup);
