@@ -11,8 +11,9 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORNAKLE_FUZZ=ON -DVORNAKLE_TEST
   -DVORNAKLE_BENCH=OFF -DVORNAKLE_WITH_SDL=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 
-corpus=build-fuzz/corpus
-issue=build-fuzz/issue/m-vrk00h.dat
+top=$(pwd)
+corpus=$top/build-fuzz/corpus
+issue=$top/build-fuzz/issue/m-vrk00h.dat
 seed() {  # seed TARGET FILES...
   dir=$corpus/$1
   shift
@@ -36,12 +37,14 @@ fi
 
 status=0
 for target in $targets; do
-  binary=build-fuzz/bin/$target
+  binary=$top/build-fuzz/bin/$target
+  maxlen=
+  [ "$target" = fuzz_issue_file ] && maxlen=-max_len=100000
   [ -x "$binary" ] || { echo "fuzz: $target is not built, skipped"; continue; }
-  mkdir -p "$corpus/$target" build-fuzz/findings/$target
+  mkdir -p "$corpus/$target" "$top/build-fuzz/findings/$target"
   echo "fuzz: $target for ${seconds}s"
-  if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix=build-fuzz/findings/$target/ "$corpus/$target" \
+  if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 $maxlen \
+      -artifact_prefix="$top/build-fuzz/findings/$target/" "$corpus/$target" \
       > build-fuzz/$target.log 2>&1; then
     echo "fuzz: $target FOUND A FAULT, see build-fuzz/$target.log and build-fuzz/findings/$target/"
     tail -40 build-fuzz/$target.log
