@@ -21,22 +21,28 @@ constexpr int kCarriageReturn = 0x0D;
 constexpr int kLineFeed = 0x0A;
 constexpr int kEndOfText = 0x1A;
 
-// The issue file as the loader reads it; after a failure every read comes back empty.
+// The issue file as the loader reads it, through a buffer of its own as a DOS text file has;
+// after a failure every read comes back empty.
 struct LineReader {
   std::FILE* file = nullptr;
   bool failed = false;
+  std::array<std::uint8_t, 512> buffer{};
+  std::size_t at = 0;
+  std::size_t filled = 0;
 
   int Peek() {
-    if (failed) return EOF;
-    int c = std::getc(file);
-    if (c == EOF) {
-      if (std::ferror(file)) failed = true;
-      return EOF;
+    if (at == filled) {
+      if (failed || !file) return EOF;
+      at = 0;
+      filled = std::fread(buffer.data(), 1, buffer.size(), file);
+      if (filled == 0) {
+        if (std::ferror(file)) failed = true;
+        return EOF;
+      }
     }
-    std::ungetc(c, file);
-    return c;
+    return buffer[at];
   }
-  void Take() { std::getc(file); }
+  void Take() { ++at; }
 
   // Consumes the rest of the line and its end; stops in front of 1Ah and at the end.
   void PassLine() {
