@@ -46,37 +46,52 @@ class Chip {
   static constexpr int kOperators = 18;
   static constexpr int kChannels = 9;
 
-  enum class EnvState : std::uint8_t { kAttack, kDecay, kSustain, kRelease };
+  // Envelope states, also the index of an operator's rate table.
+  enum EnvState : std::uint8_t { kAttack, kDecay, kSustain, kRelease };
 
   struct Operator {
-    // Register fields.
-    bool am = false, vib = false, egt = false, ksr = false;
-    std::uint8_t mult = 0, ksl = 0, tl = 0, ar = 0, dr = 0, sl = 0, rr = 0, ws = 0;
-    // Envelope.
-    EnvState state = EnvState::kRelease;
-    std::uint16_t level = 511;  // attenuation, 0 loudest .. 511 silent, 3/16 dB per unit
-    // Phase: 10 integer and 9 fraction bits, wrapping at 2^19.
-    std::uint32_t phase = 0;
-    // The last two outputs (13-bit signed), out of this sample once it is formed.
-    std::int16_t out = 0, prevOut = 0;
-    // Key sources, ORed: bit 0 the channel's KON, bit 1 a drum key, bit 2 the CSM pulse.
-    std::uint8_t key = 0;
-    // The channel this operator belongs to and whether it is the carrier.
-    std::uint8_t channel = 0;
-    bool carrier = false;
+    // Hot state, touched every sample.
+    std::uint32_t phase = 0;      // 10 integer and 9 fraction bits, wrapping at 2^19
+    std::uint32_t increment = 0;  // per sample, vibrato included
+    std::int16_t out = 0;         // 13-bit signed output of the last sample formed
+    std::int16_t prevOut = 0;     // the one before (feedback, the card's delayed modulator)
+    std::uint16_t level = 511;    // envelope attenuation, 0 loudest .. 511 silent
+    std::uint16_t attBase = 0;    // 4 TL + the KSL share, in envelope units
+    std::uint16_t phaseOut = 0;   // the 10-bit phase of the last sample (rhythm reads it)
+    std::uint8_t state = kRelease;
+    std::uint8_t key = 0;         // key sources ORed: channel KON, drum key, CSM pulse
+    std::uint8_t amMask = 0;      // 0xff when AM is on: the tremolo amount passes
+    std::uint8_t sustain = 0;     // SL compared with level / 16 (SL 15 -> 31)
+    std::uint8_t rate[4] = {0, 0, 0, 0};  // envelope rate column per state, 0 = no step
+    const std::uint16_t* wave = nullptr;  // 1024 log-domain entries, sign in bit 15
+    // Register fields, for recomputing the derived values above.
+    std::uint8_t reg20 = 0, reg40 = 0, reg60 = 0, reg80 = 0, ws = 0;
   };
 
   struct Channel {
     std::uint16_t fnum = 0;  // 10 bits
-    std::uint8_t block = 0, fb = 0;
+    std::uint8_t block = 0;
+    std::uint8_t fbShift = 0;  // 9 - FB, 0 without feedback
     bool con = false;
-    std::uint16_t phaseOut[2] = {0, 0};  // phase outputs of this sample (rhythm reads them)
   };
 
-  void StepSample(std::int16_t* out);
-  void ProcessOperator(int slot, int envRowP, unsigned envZ, unsigned envQ, int tremolo);
+  struct Voice;
+  struct Block;
+  template <bool kCard, bool kAdditive>
+  void RenderChannel(int c, Block& block);
+  template <bool kCard>
+  void RenderMelodic(int c, Block& block);
+  template <bool kCard>
+  void RenderRhythm(Block& block);
+  template <bool kCard>
+  void GenerateSamples(std::int16_t* out, std::size_t n);
+  std::size_t BlockLength(std::size_t wanted) const;
+  unsigned TremoloAmount() const;
+  static std::uint32_t StepNoise(std::uint32_t noise);
+  void UpdateChannel(int c);
+  void UpdateOperator(Operator& o);
   void UpdateDrumKeys();
-  void ClockTimers();
+  void ClockTimers(std::uint64_t sample);
 
   Convention convention_;
   std::array<Operator, kOperators> op_{};
@@ -91,8 +106,9 @@ class Chip {
   bool csmPulse_ = false;
   // Global counters.
   std::uint64_t sample_ = 0;
-  std::uint32_t noise_ = 1;  // 23-bit LFSR for the rhythm sounds
-  std::uint8_t tremoloPos_ = 0, vibratoPos_ = 0, tremolo_ = 0;
+  std::uint32_t noise_ = 1;  // 23-bit LFSR of the rhythm sounds, stepped once per slot
+  std::uint8_t tremoloPos_ = 0, vibratoPos_ = 0;
+  std::uint8_t tremolo_ = 0;  // the tremolo amount latched at the end of the last sample
 };
 
 }  // namespace opl2

@@ -1,20 +1,37 @@
-// The chip's fixed tables: its two ROMs (log-sine, exponent) and the small tables of the
-// register decoding (multiplier, key-scale level).
+// The chip's fixed tables: its two ROMs (log-sine, exponent) spread out for direct lookup, the
+// envelope step sizes, and the small tables of the register decoding (multiplier, key scaling).
 #pragma once
 #include <array>
 #include <cstdint>
 
 namespace opl2 {
 
-struct RomTables {
+// A waveform entry: bits 12-0 the log-domain value, bit 15 set for a negative half.
+inline constexpr std::uint16_t kWaveNegative = 0x8000;
+// Log value of a silent stretch: large enough that the exponent gives 0 at any attenuation.
+inline constexpr std::uint16_t kWaveZero = 0x1000;
+
+// Envelope step-table rows: sample parity, counter Z (0..13) and Q (0..3) packed.
+inline constexpr int EnvelopeRow(unsigned parity, unsigned z, unsigned q) {
+  return static_cast<int>(parity | (z << 1) | (q << 5));
+}
+inline constexpr int kEnvelopeRows = 128;
+// Columns: an effective rate as 4 H + Lo (H capped at 15), 0 = no step.
+inline constexpr int kEnvelopeColumns = 64;
+
+struct Tables {
   // Quarter wave of -log2(sin) in 1/256 units: entry i = round(-log2(sin((i + 0.5) pi / 512)) 256).
   std::array<std::uint16_t, 256> logSine;
-  // 2^x with its leading one: entry j = round(1024 * 2^((255 - j) / 256)), 2042 down to 1024.
+  // Twice 2^x with its leading one: entry j = 2 round(1024 * 2^((255 - j) / 256)), 4084 .. 2048.
   std::array<std::uint16_t, 256> exponent;
+  // The four waveforms over the full 10-bit phase.
+  std::array<std::array<std::uint16_t, 1024>, 4> waves;
+  // Envelope step size s (0..3) of each rate column in each counter state.
+  std::array<std::array<std::uint8_t, kEnvelopeColumns>, kEnvelopeRows> envelopeStep;
 };
 
 // Built once, on first use.
-const RomTables& Roms();
+const Tables& GetTables();
 
 // MULT register value -> twice the frequency factor (0 stands for one half).
 inline constexpr std::array<std::uint8_t, 16> kMultTimesTwo = {1,  2,  4,  6,  8,  10, 12, 14,
