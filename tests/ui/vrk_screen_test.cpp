@@ -1,0 +1,94 @@
+// vrk screen as a user runs it: in a directory with an issue file, a key script, each format.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "assets/tables.h"
+#include "reader_run.h"
+
+namespace vornakle::testing {
+namespace {
+namespace fs = std::filesystem;
+
+class VrkScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vrk-screen-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    std::ofstream issue(dir / kIssueFileName, std::ios::binary);
+    const auto& bytes = TestIssueFile();
+    issue.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs vrk screen in the scratch directory; standard output goes to `out`.
+  int Run(const std::string& arguments, const std::string& out = "out") {
+    const std::string command = "cd '" + dir.string() + "' && '" VRK_PATH "' screen " + arguments +
+                                " > '" + (dir / out).string() + "' 2> '" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(VrkScreen, TextShowsTheMenuAfterTheScriptAndNothingElse) {
+  ASSERT_EQ(Run("--keys 'Down Down' --format text -- -n"), 0);
+  const std::string text = Read("out");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+  EXPECT_NE(text.find(std::string(Article(3).title)), std::string::npos);
+  EXPECT_EQ(text.find("Vornakle 00h\n"), std::string::npos) << "the banner stays off the screen";
+}
+
+TEST_F(VrkScreen, BinIsTheTextMemory) {
+  ASSERT_EQ(Run("--keys 'Down Enter' --format bin -- -n"), 0);
+  const std::string bin = Read("out");
+  ASSERT_EQ(bin.size(), 4000u);
+  const std::string line = TestArticleLine(2, 1);
+  const std::string firstCell = {line[0], '\x08'};
+  EXPECT_EQ(bin.substr(160, 2), firstCell) << "line 1 on row 2, dark grey";
+}
+
+TEST_F(VrkScreen, PngIsA720By400Image) {
+  ASSERT_EQ(Run("--format png -o screen.png -- -n", "stdout"), 0);
+  const std::string png = Read("screen.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&png](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 720u);
+  EXPECT_EQ(be32(20), 400u);
+  EXPECT_EQ(Read("stdout"), "Vornakle 00h\n") << "with -o the program's own output is shown";
+}
+
+TEST_F(VrkScreen, ProgramThatEndsGivesItsScreenAndExitCode) {
+  ASSERT_EQ(Run("--keys Esc --format text -- -n"), 0);
+  EXPECT_EQ(Read("out").substr(0, 6), "bye...");
+  fs::remove(dir / kIssueFileName);
+  EXPECT_EQ(Run("--format text"), 1);
+  EXPECT_EQ(Read("out").substr(0, 28), "brak pliku m-vrk00h.dat.... ");
+}
+
+TEST_F(VrkScreen, UnknownKeyNameIsRefused) {
+  EXPECT_EQ(Run("--keys 'Down Sideways'"), 2);
+  EXPECT_NE(Read("err").find("Sideways"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornakle::testing
