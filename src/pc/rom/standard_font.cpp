@@ -1,11 +1,9 @@
-// Placeholder standard character set (empty glyphs) until the real one is built.
+// The adapter's standard character set, embedded from the bytes the build takes from the
+// system's console font (see CMakeLists.txt beside this file).
 #include "standard_font.h"
 
-#include <array>
+extern "C" const unsigned char pc_standard_font[];
 
 namespace pc {
-const std::uint8_t* StandardFont() {
-  static const std::array<std::uint8_t, kStandardFontBytes> glyphs{};
-  return glyphs.data();
-}
+const std::uint8_t* StandardFont() { return pc_standard_font; }
 }  // namespace pc

@@ -1,0 +1,149 @@
+// The build's converter for the artwork: glyph sources to font bytes, the system
+// console font to the adapter's standard character set, and checked screen pictures.
+//
+//   arttool glyphs SOURCE.txt OUT.f16                    all 256 glyphs drawn in SOURCE
+//   arttool standard-font FONT.psf[.gz] EXTRA.txt OUT.f16  the code page's glyphs from FONT,
+//                                                        EXTRA's drawings where FONT has none
+//   arttool picture SOURCE.bin ROWS OUT.bin              the cells, without SAUCE, checked
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "glyph_text.h"
+#include "pc/cp437.h"
+#include "picture.h"
+#include "psf_font.h"
+
+namespace arttool {
+namespace {
+
+std::string Hex2(int value) {
+  const char* digits = "0123456789ABCDEF";
+  return {digits[(value >> 4) & 15], digits[value & 15]};
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    out.close();
+    std::remove(path.c_str());
+    throw std::runtime_error(path + ": cannot be written");
+  }
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot open");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void AppendGlyph(std::vector<std::uint8_t>& font, const Glyph& glyph) {
+  font.insert(font.end(), glyph.begin(), glyph.end());
+}
+
+void Glyphs(const std::string& source, const std::string& out) {
+  GlyphSet set = ReadGlyphText(source);
+  std::vector<std::uint8_t> font;
+  std::string missing;
+  for (int code = 0; code < kGlyphCount; ++code) {
+    if (!set.glyphs[code]) {
+      missing += " " + Hex2(code);
+      continue;
+    }
+    AppendGlyph(font, *set.glyphs[code]);
+  }
+  if (!missing.empty()) throw std::runtime_error(source + ": glyphs not drawn:" + missing);
+  WriteFile(out, font);
+}
+
+// Other characters that console fonts use for a code's shape (the code page's symbol doubles
+// and the two triangles that some tables give as U+25B6/U+25C0).
+std::vector<char32_t> CharactersFor(int code) {
+  std::vector<char32_t> chars{pc::Cp437ToUnicode(static_cast<std::uint8_t>(code))};
+  switch (code) {
+    case 0x10: chars.push_back(0x25B6); break;
+    case 0x11: chars.push_back(0x25C0); break;
+    case 0xE1: chars.push_back(0x03B2); break;  // beta
+    case 0xE6: chars.push_back(0x03BC); break;  // mu
+    case 0xED: chars.push_back(0x03D5); break;  // phi symbol
+    case 0xEE: chars.push_back(0x2208); break;  // element of
+    case 0xF9: chars.push_back(0x00B7); break;
+    case 0xFA: chars.push_back(0x2219); break;
+    case 0xFF: chars.push_back(0x0020); break;  // a blank, like the no-break space
+    default: break;
+  }
+  return chars;
+}
+
+void StandardFont(const std::string& fontPath, const std::string& extraPath, const std::string& out) {
+  PsfFont psf = DecodePsf(ReadMaybeGzip(fontPath), fontPath);
+  if (psf.width != 8 || psf.height != 16) {
+    throw std::runtime_error(fontPath + ": " + std::to_string(psf.width) + "x" +
+                             std::to_string(psf.height) + " glyphs; the adapter's set is 8x16");
+  }
+  GlyphSet extra = ReadGlyphText(extraPath);
+  std::vector<std::uint8_t> font;
+  std::string missing;
+  for (int code = 0; code < kGlyphCount; ++code) {
+    int found = -1;
+    for (char32_t c : CharactersFor(code)) {
+      auto it = psf.glyphOfChar.find(c);
+      if (it != psf.glyphOfChar.end()) {
+        found = it->second;
+        break;
+      }
+    }
+    if (found >= 0) {
+      auto from = psf.bitmaps.begin() + static_cast<std::ptrdiff_t>(found) * psf.bytesPerGlyph;
+      font.insert(font.end(), from, from + kGlyphRows);
+    } else if (extra.glyphs[code]) {
+      AppendGlyph(font, *extra.glyphs[code]);
+    } else {
+      missing += " " + Hex2(code);
+    }
+  }
+  if (!missing.empty()) {
+    throw std::runtime_error(fontPath + " has no glyph for the codes" + missing + "; draw them in " +
+                             extraPath);
+  }
+  WriteFile(out, font);
+}
+
+void Picture(const std::string& source, const std::string& rowsText, const std::string& out) {
+  int rows = std::stoi(rowsText);
+  std::vector<std::uint8_t> cells = StripSauce(ReadFile(source), source);
+  CheckPicture(cells, rows, source);
+  WriteFile(out, cells);
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() == 3 && args[0] == "glyphs") {
+    Glyphs(args[1], args[2]);
+  } else if (args.size() == 4 && args[0] == "standard-font") {
+    StandardFont(args[1], args[2], args[3]);
+  } else if (args.size() == 4 && args[0] == "picture") {
+    Picture(args[1], args[2], args[3]);
+  } else {
+    std::fprintf(stderr,
+                 "usage: arttool glyphs SOURCE.txt OUT.f16\n"
+                 "       arttool standard-font FONT.psf[.gz] EXTRA.txt OUT.f16\n"
+                 "       arttool picture SOURCE.bin ROWS OUT.bin\n");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace arttool
+
+int main(int argc, char** argv) {
+  try {
+    return arttool::Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "arttool: %s\n", e.what());
+    return 1;
+  }
+}
