@@ -13,8 +13,16 @@ class HostBase : public pc::Host {
   virtual void Finish() {}
 };
 
+struct HostOptions {
+  // False when the program will not play music ("-n"): no audio device is opened and the
+  // silent real-time driver keeps the clock.
+  bool sound = true;
+};
+
 // The window when a display is available, else the terminal when standard output is one, else
-// headless; VORNAKLE_HOST=window|terminal|headless overrides. Starts the clock driver.
-std::unique_ptr<HostBase> ChooseHost(pc::Machine& machine);
+// headless; VORNAKLE_HOST=window|terminal|headless overrides. The window and terminal start
+// (and start their clock driver) at the program's first wait, so a run that never waits for a
+// key, such as the text edition, opens no window and leaves the terminal alone.
+std::unique_ptr<HostBase> ChooseHost(pc::Machine& machine, HostOptions options = {});
 
 }  // namespace host

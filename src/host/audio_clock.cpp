@@ -1,0 +1,107 @@
+// The sound device drives the machine clock; chip output is resampled by SDL_AudioStream.
+#include "host/audio_clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace host {
+
+std::unique_ptr<AudioClock> AudioClock::Open(pc::Machine& machine, std::string& why) {
+  // The callback's object must exist before the device does; the device opens paused, so no
+  // callback runs before the stream is made.
+  std::unique_ptr<AudioClock> clock(new AudioClock(machine));
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  // About 21 ms a callback at 48 kHz: short enough for a tune switch to be heard at once, long
+  // enough that a busy desktop does not starve the device.
+  want.samples = 1024;
+  want.callback = &AudioClock::Callback;
+  want.userdata = clock.get();
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                              SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (device == 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  if (!clock->Configure(have.format, have.channels, have.freq, have.samples)) {
+    why = SDL_GetError();
+    SDL_CloseAudioDevice(device);
+    return nullptr;
+  }
+  clock->device_ = device;
+  SDL_PauseAudioDevice(device, 0);
+  return clock;
+}
+
+AudioClock::AudioClock(pc::Machine& machine) : machine_(machine) {}
+
+AudioClock::AudioClock(pc::Machine& machine, SDL_AudioFormat format, int channels, int rate,
+                       int bufferFrames)
+    : machine_(machine) {
+  Configure(format, channels, rate, bufferFrames);
+}
+
+bool AudioClock::Configure(SDL_AudioFormat format, int channels, int rate, int bufferFrames) {
+  rate_ = rate;
+  channels_ = channels;
+  bufferFrames_ = bufferFrames;
+  stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, static_cast<int>(pc::kSampleRate), format,
+                               static_cast<Uint8>(channels), rate);
+  const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  aheadBytes_ = static_cast<int>(static_cast<long long>(kAheadSamples) * rate /
+                                 static_cast<long long>(pc::kSampleRate)) *
+                frameBytes;
+  return stream_ != nullptr;
+}
+
+AudioClock::~AudioClock() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (stream_) SDL_FreeAudioStream(stream_);
+}
+
+void AudioClock::Callback(void* self, Uint8* stream, int len) {
+  static_cast<AudioClock*>(self)->Fill(stream, len);
+}
+
+void AudioClock::Fill(std::uint8_t* out, int len) {
+  const auto started = std::chrono::steady_clock::now();
+  // Machine::Run takes the machine lock itself; nothing else is locked here.
+  while (SDL_AudioStreamAvailable(stream_) < len + aheadBytes_) {
+    machine_.Run(kChunk, chunk_.data());
+    if (SDL_AudioStreamPut(stream_, chunk_.data(), static_cast<int>(kChunk * 2)) != 0) break;
+  }
+  const int got = std::max(0, SDL_AudioStreamGet(stream_, out, len));
+  if (got < len) {
+    std::memset(out + got, 0, static_cast<std::size_t>(len - got));
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+  }
+  callbacks_.fetch_add(1, std::memory_order_relaxed);
+  const auto tookNs = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                           started)
+          .count());
+  if (tookNs > maxCallbackNs_.load(std::memory_order_relaxed)) {
+    maxCallbackNs_.store(tookNs, std::memory_order_relaxed);
+  }
+}
+
+bool AudioClock::Lost() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
+AudioClock::Stats AudioClock::stats() const {
+  Stats s;
+  s.callbacks = callbacks_.load(std::memory_order_relaxed);
+  s.underruns = underruns_.load(std::memory_order_relaxed);
+  s.maxCallbackMs = static_cast<double>(maxCallbackNs_.load(std::memory_order_relaxed)) / 1e6;
+  s.bufferMs = 1000.0 * bufferFrames_ / rate_;
+  return s;
+}
+
+}  // namespace host

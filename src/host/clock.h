@@ -1,0 +1,43 @@
+// The clock driver a window or terminal host runs: the audio device when one opens, so the music
+// is heard and the timer follows the sound card, else the silent real-time thread. The program
+// behaves the same under both.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/realtime_driver.h"
+
+namespace host {
+
+class AudioClock;
+
+class Clock {
+ public:
+  struct Options {
+    bool sound = true;       // false: no device is tried ("-n", or VORNAKLE_AUDIO=none)
+    bool quietOpen = false;  // keep the audio libraries' complaints off a terminal screen
+  };
+  Clock(pc::Machine& machine, Options options);
+  ~Clock();  // stops the driver: the clock stands still afterwards
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
+
+  bool Audible() const;
+  // Called now and then by the host: a device that went away hands over to real time.
+  void Check();
+  // One line on the driver, for VORNAKLE_AUDIO_STATS=1.
+  std::string Describe() const;
+
+ private:
+  pc::Machine& machine_;
+  std::unique_ptr<AudioClock> audio_;
+  std::unique_ptr<pc::RealTimeDriver> silent_;
+  bool audioInitialised_ = false;
+  std::string why_;  // why there is no sound
+};
+
+// True unless VORNAKLE_AUDIO=none asks for silence.
+bool SoundAllowed();
+
+}  // namespace host

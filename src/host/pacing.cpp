@@ -1,0 +1,41 @@
+// Frame counting at VGA rate and pause deadlines.
+#include "host/pacing.h"
+
+namespace host {
+
+FramePacer::FramePacer(SteadyClock::time_point start, int framesPerPicture)
+    : start_(start), framesPerPicture_(framesPerPicture < 1 ? 1 : framesPerPicture) {}
+
+std::uint64_t FramePacer::FrameAt(SteadyClock::time_point now) const {
+  if (now <= start_) return 0;
+  const auto elapsedUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(now - start_).count();
+  // 70.087 Hz = 70087 frames in 1000 s.
+  return static_cast<std::uint64_t>(elapsedUs) * 70087u / 1000000000u;
+}
+
+bool FramePacer::TakeDue(SteadyClock::time_point now) {
+  const std::uint64_t frame = FrameAt(now);
+  if (any_ && frame < lastFrame_ + static_cast<std::uint64_t>(framesPerPicture_)) return false;
+  lastFrame_ = frame;
+  any_ = true;
+  return true;
+}
+
+SteadyClock::time_point FramePacer::NextDue() const {
+  if (!any_) return start_;
+  const std::uint64_t next = lastFrame_ + static_cast<std::uint64_t>(framesPerPicture_);
+  // The first microsecond at which FrameAt reaches next.
+  const std::uint64_t us = (next * 1000000000u + 70086u) / 70087u;
+  return start_ + std::chrono::microseconds(us);
+}
+
+SteadyClock::time_point PauseClock::Deadline(SteadyClock::time_point now, std::uint32_t ms) {
+  SteadyClock::time_point from = now;
+  if (any_ && now >= lastEnd_ && now - lastEnd_ < kContinuation) from = lastEnd_;
+  lastEnd_ = from + std::chrono::milliseconds(ms);
+  any_ = true;
+  return lastEnd_;
+}
+
+}  // namespace host

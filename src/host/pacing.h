@@ -1,0 +1,45 @@
+// Real-time pacing shared by the window and terminal hosts: the VGA frame counter that selects
+// the blink phases and when a frame is due, and the deadlines of the program's pauses.
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+namespace host {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Counts VGA frames (70.087 a second) from its start. A host presents at most one picture per
+// frame, or per `framesPerPicture` frames where drawing costs more (a terminal).
+class FramePacer {
+ public:
+  explicit FramePacer(SteadyClock::time_point start, int framesPerPicture = 1);
+  // The VGA frame shown at time now.
+  std::uint64_t FrameAt(SteadyClock::time_point now) const;
+  // True when a picture is due at now (a new frame since the last one taken); marks it taken.
+  bool TakeDue(SteadyClock::time_point now);
+  // When the next picture falls due.
+  SteadyClock::time_point NextDue() const;
+  std::uint64_t lastFrame() const { return lastFrame_; }
+
+ private:
+  SteadyClock::time_point start_;
+  int framesPerPicture_;
+  std::uint64_t lastFrame_ = 0;
+  bool any_ = false;
+};
+
+// The end of each pause. The program pauses in steps of a millisecond (the palette flash takes
+// 400 of them), so a step that starts right where the previous one ended is scheduled from that
+// end, not from the moment the host got control back: oversleeping one step shortens the next
+// and a run of pauses lasts what it adds up to.
+class PauseClock {
+ public:
+  SteadyClock::time_point Deadline(SteadyClock::time_point now, std::uint32_t ms);
+
+ private:
+  static constexpr std::chrono::microseconds kContinuation{2000};
+  SteadyClock::time_point lastEnd_{};
+  bool any_ = false;
+};
+
+}  // namespace host

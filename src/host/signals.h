@@ -1,0 +1,17 @@
+// Signals while a window or terminal host runs. SIGTERM, SIGHUP and SIGINT ask for the orderly
+// exit: the host feeds Escape until the program ends. A second such signal, or no end within a
+// few seconds, runs the host's emergency restore and ends the process by the signal. A crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) runs the restore and re-raises the signal.
+#pragma once
+
+namespace host::signals {
+
+// Must be async-signal-safe: only write(2), tcsetattr(3) and the like.
+using Restore = void (*)();
+
+void Install(Restore restore);
+void Uninstall();
+// The signal that asked for the end, 0 while none did.
+int EndRequested();
+
+}  // namespace host::signals

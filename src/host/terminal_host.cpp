@@ -1,0 +1,336 @@
+// ncursesw for the terminal's modes and keys; the cells are written with terminfo's cursor
+// addressing and SGR colours by TerminalPicture, so true colour works whatever TERM says.
+#define NCURSES_WIDECHAR 1
+#include "host/terminal_host.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "host/picture.h"
+#include "host/signals.h"
+
+// term.h defines macros named after every capability (lines, columns, clear_screen...).
+#undef lines
+#undef columns
+
+namespace host {
+namespace {
+
+constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
+constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
+
+// What the emergency restore writes: set up once the terminal is taken, used from signal
+// handlers, so fixed storage and no allocation.
+char restoreBytes[256];
+std::size_t restoreLength = 0;
+struct termios savedTermios;
+bool haveTermios = false;
+std::atomic<bool> continued{false};
+
+void EmergencyRestore() {
+  std::size_t done = 0;
+  while (done < restoreLength) {
+    const ssize_t n = write(STDOUT_FILENO, restoreBytes + done, restoreLength - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (haveTermios) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+void OnContinue(int) { continued = true; }
+
+void AppendCapability(std::string& out, const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value && value != reinterpret_cast<char*>(-1)) out += value;
+}
+
+int ExtendedKey(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (!value || value == reinterpret_cast<char*>(-1)) return 0;
+  const int code = key_defined(value);
+  return code > 0 ? code : 0;
+}
+
+std::string MoveTo(int row, int column) {
+  static const char* cup = [] {
+    char* value = tigetstr(const_cast<char*>("cup"));
+    return value && value != reinterpret_cast<char*>(-1) ? value : nullptr;
+  }();
+  if (cup) {
+    if (const char* moved = tiparm(cup, row, column)) return moved;
+  }
+  return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
+}  // namespace
+
+ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours) {
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColourMode::kTrueColour;
+  }
+  if (rgbFlag) return ColourMode::kTrueColour;
+  if (colours >= 256) return ColourMode::k256;
+  if (colours >= 16) return ColourMode::k16;
+  return ColourMode::k8;
+}
+
+TerminalHost::TerminalHost(pc::Machine& machine, HostOptions options)
+    : machine_(machine),
+      options_(options),
+      copy_(std::make_unique<pc::Vga>()),
+      shown_(std::make_unique<pc::Vga>()),
+      pacer_(std::chrono::steady_clock::now(), kFramesPerPicture) {}
+
+TerminalHost::~TerminalHost() { Stop(); }
+
+bool TerminalHost::Start() {
+  if (started_) return active_;
+  started_ = true;
+  // The sound device is looked for before the screen is taken, with the audio libraries'
+  // messages kept off the terminal.
+  clock_ = std::make_unique<Clock>(machine_, Clock::Options{options_.sound, true});
+
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "vornakle: cannot use this terminal (TERM=%s)\n", term ? term : "");
+    failed_ = true;
+    return false;
+  }
+  set_term(screen);
+  active_ = true;
+  raw();  // Ctrl+C and Ctrl+Z are keys, as the break key is off
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  curs_set(0);
+  clear_.clear();
+  AppendCapability(clear_, "clear");
+  if (clear_.empty()) clear_ = "\x1b[H\x1b[2J";
+  // curses clears the screen once; from then on stdscr is never written, so get_wch never
+  // repaints over the cells written here.
+  erase();
+  refresh();
+
+  restoreLength = 0;
+  std::string restore;
+  AppendCapability(restore, "sgr0");
+  AppendCapability(restore, "cnorm");
+  AppendCapability(restore, "rmkx");
+  AppendCapability(restore, "rmcup");
+  restoreLength = std::min(restore.size(), sizeof restoreBytes);
+  std::memcpy(restoreBytes, restore.data(), restoreLength);
+  signals::Install(&EmergencyRestore);
+  struct sigaction action {};
+  action.sa_handler = &OnContinue;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCONT, &action, nullptr);
+
+  controlKeys_ = {ExtendedKey("kLFT5"), ExtendedKey("kRIT5"), ExtendedKey("kHOM5"),
+                  ExtendedKey("kEND5"), ExtendedKey("kPRV5"), ExtendedKey("kNXT5")};
+  const int rgb = tigetflag(const_cast<char*>("RGB"));
+  picture_ = std::make_unique<TerminalPicture>(
+      ChooseColourMode(std::getenv("COLORTERM"), rgb > 0, COLORS > 0 ? COLORS : tigetnum(const_cast<char*>("colors"))),
+      utf8, &MoveTo);
+  pacer_ = FramePacer(std::chrono::steady_clock::now(), kFramesPerPicture);
+  return true;
+}
+
+void TerminalHost::Stop() {
+  if (clock_) clock_.reset();
+  if (active_) {
+    if (!gone_) Write("\x1b[0m");
+    curs_set(1);
+    endwin();
+    // endwin leaves the keypad in application mode on some terminals; put it back.
+    if (!gone_) {
+      std::string local;
+      AppendCapability(local, "rmkx");
+      Write(local);
+    }
+    active_ = false;
+    signals::Uninstall();
+    signal(SIGCONT, SIG_DFL);
+  }
+  if (!held_.empty()) {
+    std::fwrite(held_.data(), 1, held_.size(), stdout);
+    std::fflush(stdout);
+    held_.clear();
+  }
+}
+
+void TerminalHost::Write(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      gone_ = true;  // the terminal went away
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TerminalHost::ReadKeys() {
+  for (;;) {
+    wint_t value = 0;
+    const int status = get_wch(&value);
+    if (status == ERR) return;
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+      picture_->Invalidate();
+      drawnOnce_ = false;
+      continue;
+    }
+    std::optional<BiosKey> key;
+    if (status != KEY_CODE_YES && value == 27) {
+      // Terminals send Alt+key as Escape and the key at once; a lone Escape comes alone.
+      wint_t next = 0;
+      const int nextStatus = get_wch(&next);
+      if (nextStatus == OK && next > 32 && next < 127) {
+        key = AltCharacterKey(static_cast<char>(next));
+      } else {
+        key = BiosKeyFor(Key::kEscape);
+        if (nextStatus != ERR) {
+          machine_.PushKey(key->character, key->scan);
+          key = TerminalKeyToBios(nextStatus == KEY_CODE_YES, static_cast<std::uint32_t>(next),
+                                  controlKeys_);
+        }
+      }
+    } else {
+      key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
+                              controlKeys_);
+    }
+    if (key) machine_.PushKey(key->character, key->scan);
+  }
+}
+
+void TerminalHost::PresentIfDue() {
+  if (!active_ || gone_) return;
+  if (!pacer_.TakeDue(std::chrono::steady_clock::now())) return;
+  clock_->Check();
+  Present();
+}
+
+void TerminalHost::Present() {
+  if (continued.exchange(false)) {
+    picture_->Invalidate();
+    drawnOnce_ = false;
+  }
+  int height = 0;
+  int width = 0;
+  getmaxyx(stdscr, height, width);
+  if (width < pc::kColumns || height < pc::kRows) {
+    if (!tooSmall_ || !drawnOnce_) {
+      Write(TooSmallMessage(width, height, &MoveTo, clear_));
+      tooSmall_ = true;
+      drawnOnce_ = true;
+      picture_->Invalidate();
+      if (cursorShown_) curs_set(0);
+      cursorShown_ = false;
+    }
+    return;
+  }
+  const int top = (height - pc::kRows) / 2;
+  const int left = (width - pc::kColumns) / 2;
+  std::string out;
+  if (tooSmall_ || !drawnOnce_ || top != top_ || left != left_) {
+    out += "\x1b[0m" + clear_;
+    picture_->Invalidate();
+    tooSmall_ = false;
+    drawnOnce_ = true;
+  }
+  top_ = top;
+  left_ = left;
+  const std::uint64_t frame = pacer_.lastFrame();
+  CopyPicture(machine_, *copy_);
+  const int phase = VisiblePhase(*copy_, frame);
+  if (out.empty() && phase == shownPhase_ && SamePicture(*copy_, *shown_)) return;
+  picture_->Render(*copy_, frame, top, left, out);
+  const bool cursor = CursorShows(*copy_);
+  if (cursor) {
+    const int offset = copy_->CursorOffset();
+    out += MoveTo(top + offset / pc::kColumns, left + offset % pc::kColumns);
+  }
+  Write(out);
+  if (cursor != cursorShown_) {
+    curs_set(cursor ? 1 : 0);
+    cursorShown_ = cursor;
+  }
+  std::swap(copy_, shown_);
+  shownPhase_ = phase;
+}
+
+void TerminalHost::FeedEscapeWhenEnding() {
+  const int signal = signals::EndRequested();
+  if (signal == SIGHUP) gone_ = true;
+  if ((signal != 0 || failed_) && machine_.KeysWaiting() == 0) machine_.PushKey(27, 0x01);
+}
+
+void TerminalHost::WaitForInput(std::chrono::steady_clock::duration wait) {
+  if (wait <= decltype(wait)::zero()) return;
+  if (!active_ || gone_ || wait < std::chrono::milliseconds(1)) {
+    std::this_thread::sleep_for(wait);
+    return;
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  poll(&input, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+}
+
+void TerminalHost::Idle() {
+  if (Start() && !gone_) {
+    ReadKeys();
+    PresentIfDue();
+  }
+  FeedEscapeWhenEnding();
+  if (machine_.KeysWaiting() > 0) return;
+  WaitForInput(std::chrono::milliseconds(1));
+}
+
+void TerminalHost::Pause(std::uint32_t ms) {
+  Start();
+  const auto deadline = pauses_.Deadline(std::chrono::steady_clock::now(), ms);
+  for (;;) {
+    if (active_ && !gone_) {
+      ReadKeys();
+      PresentIfDue();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    auto wait = deadline - now;
+    if (active_ && !gone_) wait = std::min(wait, pacer_.NextDue() - now);
+    WaitForInput(wait);
+  }
+}
+
+void TerminalHost::StandardOutput(const std::string& text) {
+  if (active_) {
+    held_ += text;
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalHost::Finish() { Stop(); }
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// Keys as curses decodes them from the terminal (terminfo, keypad mode), turned into BIOS codes.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "host/keys.h"
+
+namespace host {
+
+// The key codes curses assigns at run time to the terminal's Ctrl+cursor keys (terminfo's
+// extended names kLFT5, kRIT5, kHOM5, kEND5, kPRV5, kNXT5); 0 where the terminal has none.
+struct ControlCursorKeys {
+  int left = 0, right = 0, home = 0, end = 0, pageUp = 0, pageDown = 0;
+};
+
+// isKeyCode: get_wch returned KEY_CODE_YES (value is a KEY_ code), else value is a character.
+std::optional<BiosKey> TerminalKeyToBios(bool isKeyCode, std::uint32_t value,
+                                         const ControlCursorKeys& control = {});
+
+}  // namespace host
