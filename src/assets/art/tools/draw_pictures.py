@@ -58,34 +58,24 @@ class Picture:
         for col in range(col1, col2 + 1):
             self.put(col, row, code, colour)
 
-    def pixels(self, col, row, bitmap, colour_of_row, shadow=None):
+    def pixels(self, col, row, bitmap, colour_of_row):
         """Draws a bitmap of half-cell pixels ('#' lit) from cell (col, row): each cell shows
         two pixels, one above the other, as a block character. colour_of_row(cellRow) gives
-        the colour. A shadow one pixel to the right and below is drawn in `shadow` where the
-        cell holds no lit pixel of its own."""
+        the colour."""
         height = len(bitmap)
-        width = max(len(line) for line in bitmap)
 
         def lit(x, y):
-            return 0 <= y < height and 0 <= x < len(bitmap[y]) and bitmap[y][x] == '#'
+            return y < height and x < len(bitmap[y]) and bitmap[y][x] == '#'
 
-        extra = 1 if shadow is not None else 0
-        for cy in range((height + extra + 1) // 2):
-            for x in range(width + extra):
+        for cy in range((height + 1) // 2):
+            for x in range(max(len(line) for line in bitmap)):
                 top, bottom = lit(x, 2 * cy), lit(x, 2 * cy + 1)
-                colour = colour_of_row(cy)
-                if not (top or bottom) and shadow is not None:
-                    top, bottom = lit(x - SHADOW_DX, 2 * cy - SHADOW_DY), lit(x - SHADOW_DX, 2 * cy + 1 - SHADOW_DY)
-                    colour = shadow
                 if top or bottom:
                     code = FULL if top and bottom else UPPER if top else LOWER
-                    self.put(col + x, row + cy, code, colour)
+                    self.put(col + x, row + cy, code, colour_of_row(cy))
 
     def bytes(self):
         return bytes(b for line in self.cells for cell in line for b in cell)
-
-
-SHADOW_DX, SHADOW_DY = 0, 1
 
 
 def sauce(title, size):
@@ -160,7 +150,7 @@ def draw_main():
 
     # The logo, rows 3-7, columns 17-61.
     logo = big_word('VORNAKLE', BIG)
-    p.pixels(17, 3, logo, lambda r: LIGHT_GREEN if r < 2 else GREEN, shadow=DARK_GREY)
+    p.pixels(17, 3, logo, lambda r: LIGHT_GREEN if r < 2 else GREEN)
 
     # The list frame: top edge row 9, bottom edge row 16 over columns 21-53, side pieces in
     # columns 21 and 53 on rows 10-11 and 14-15.
