@@ -223,7 +223,7 @@ def squeeze_capital(rows):
 def accented(base, accent):
     if base.isupper():
         rows = squeeze_capital(letter(base))
-        top = 0 if accent != 'ring' else 0
+        top = 0
     else:
         rows = DOTLESS_I[:] if base == 'i' else letter(base)
         top = 2 if accent != 'ring' else 1

@@ -40,9 +40,16 @@ void ReadPsf1Table(const std::vector<std::uint8_t>& d, std::size_t at, int glyph
 // One UTF-8 character starting at d[at]; returns its length, 0 when malformed.
 std::size_t DecodeUtf8(const std::vector<std::uint8_t>& d, std::size_t at, char32_t& c) {
   std::uint8_t lead = d[at];
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                       : (lead >> 3) == 30                ? 4
-                                                          : 0;
+  std::size_t length = 0;
+  if (lead < 0x80) {
+    length = 1;
+  } else if ((lead >> 5) == 0x06) {
+    length = 2;
+  } else if ((lead >> 4) == 0x0E) {
+    length = 3;
+  } else if ((lead >> 3) == 0x1E) {
+    length = 4;
+  }
   if (length == 0 || at + length > d.size()) return 0;
   c = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
   for (std::size_t i = 1; i < length; ++i) {
