@@ -59,7 +59,7 @@ void Machine::OplPort::WritePort(std::uint16_t port, std::uint8_t value) {
   if (port == kPortOplIndex) {
     index = value;
   } else {
-    chip->Write(index, value);
+    machine->QueueOplWrite(index, value);
   }
 }
 
@@ -75,6 +75,7 @@ Machine::Machine(MachineOptions options) {
   if (options.oplPresent) {
     opl_ = std::make_unique<opl2::Chip>(options.oplConvention);
     oplPort_.chip = opl_.get();
+    oplPort_.machine = this;
     MapPorts(kPortOplIndex, kPortOplData, &oplPort_);
   }
   vga_.SetMode3(StandardFont());
@@ -99,8 +100,32 @@ PortDevice* Machine::Find(std::uint16_t port) {
   return nullptr;
 }
 
+void Machine::AdvanceBus() { busTime_ = std::max(busTime_, Now()) + kPitClocksPerBusAccess; }
+
+void Machine::QueueOplWrite(std::uint8_t reg, std::uint8_t value) {
+  if (oplQueueCount_ == oplQueue_.size()) {
+    // More writes than any tick makes: let the oldest reach the chip now, in order.
+    const OplWrite& oldest = oplQueue_[oplQueueHead_];
+    opl_->Write(oldest.reg, oldest.value);
+    oplQueueHead_ = (oplQueueHead_ + 1) % oplQueue_.size();
+    --oplQueueCount_;
+  }
+  oplQueue_[(oplQueueHead_ + oplQueueCount_) % oplQueue_.size()] = {busTime_, reg, value};
+  ++oplQueueCount_;
+}
+
+void Machine::ApplyOplWritesDue(std::uint64_t time) {
+  while (oplQueueCount_ > 0 && oplQueue_[oplQueueHead_].time <= time) {
+    const OplWrite& write = oplQueue_[oplQueueHead_];
+    opl_->Write(write.reg, write.value);
+    oplQueueHead_ = (oplQueueHead_ + 1) % oplQueue_.size();
+    --oplQueueCount_;
+  }
+}
+
 std::uint8_t Machine::In(std::uint16_t port) {
   std::lock_guard guard(lock_);
+  AdvanceBus();
   PortDevice* device = Find(port);
   std::uint8_t value = device ? device->ReadPort(port) : 0xFF;  // an empty bus floats high
   if (observer_) observer_->OnIn(port, value);
@@ -109,6 +134,7 @@ std::uint8_t Machine::In(std::uint16_t port) {
 
 void Machine::Out(std::uint16_t port, std::uint8_t value) {
   std::lock_guard guard(lock_);
+  AdvanceBus();
   if (observer_) observer_->OnOut(port, value);
   if (PortDevice* device = Find(port)) device->WritePort(port, value);
 }
@@ -172,7 +198,13 @@ void Machine::Run(std::uint32_t samples, std::int16_t* out) {
       pit_.nextTick += pit_.period;
       continue;
     }
-    std::uint64_t untilTick = (pit_.nextTick - now + kPitClocksPerSample - 1) / kPitClocksPerSample;
+    // Chip writes take effect from the first sample that starts at or after their bus time.
+    std::uint64_t untilEvent = pit_.nextTick - now;
+    if (opl_) {
+      ApplyOplWritesDue(now);
+      if (oplQueueCount_ > 0) untilEvent = std::min(untilEvent, oplQueue_[oplQueueHead_].time - now);
+    }
+    std::uint64_t untilTick = (untilEvent + kPitClocksPerSample - 1) / kPitClocksPerSample;
     auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(samples, untilTick));
     if (opl_) {
       if (out) {

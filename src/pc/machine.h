@@ -31,6 +31,10 @@ inline constexpr std::uint32_t kPitHz = 1193182;
 inline constexpr std::uint32_t kPitClocksPerSample = 24;
 inline constexpr std::uint32_t kSampleRate = 49716;  // kPitHz / 24, the OPL2's own rate
 inline constexpr int kKeyBufferSize = 15;            // keystrokes the BIOS buffer holds
+// Bus time of one I/O port access: an 8-bit ISA cycle, about 0.84 us. A register write to the
+// OPL2 with its status-read delays (30 accesses) thus takes about 25 us, more than one sample,
+// as on a real card: a key-off and the key-on that follows it land on different samples.
+inline constexpr std::uint32_t kPitClocksPerBusAccess = 1;
 
 // What a host gives the machine: waiting and standard output. The program reaches it through
 // pc::Idle, pc::PauseMs and pc::StandardOutput.
@@ -130,13 +134,24 @@ class Machine {
   };
   struct OplPort : PortDevice {
     opl2::Chip* chip = nullptr;
+    Machine* machine = nullptr;
     std::uint8_t index = 0;
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
   };
 
+  // A chip register write waiting for the sample at which its bus time falls.
+  struct OplWrite {
+    std::uint64_t time;
+    std::uint8_t reg;
+    std::uint8_t value;
+  };
+
   PortDevice* Find(std::uint16_t port);
   void TryDeliver();
+  void AdvanceBus();
+  void QueueOplWrite(std::uint8_t reg, std::uint8_t value);
+  void ApplyOplWritesDue(std::uint64_t time);
 
   std::recursive_mutex lock_;
   bool interruptsEnabled_ = true;
@@ -145,6 +160,10 @@ class Machine {
   PortObserver* observer_ = nullptr;
   std::array<InterruptHandler, 256> vectors_{};
   std::atomic<std::uint64_t> now_{0};
+  std::uint64_t busTime_ = 0;  // time of the latest port access; never behind now_
+  std::array<OplWrite, 2048> oplQueue_{};
+  std::size_t oplQueueHead_ = 0;
+  std::size_t oplQueueCount_ = 0;
   std::uint64_t timerInterrupts_ = 0;
   std::uint64_t msRemainder_ = 0;  // in units of 1/1000 sample
   Pic pic_;

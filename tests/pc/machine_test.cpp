@@ -1,0 +1,162 @@
+// The machine's bus, 8259, 8253, vectors, keyboard buffer and clock.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/ports.h"
+
+namespace pc {
+namespace {
+
+struct Recorder : PortObserver {
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> outs;
+  void OnOut(std::uint16_t port, std::uint8_t value) override { outs.emplace_back(port, value); }
+  void OnIn(std::uint16_t, std::uint8_t) override {}
+};
+
+// Counts interrupts and records the sample position of each.
+std::vector<std::uint64_t> ticks;
+void CountingHandler() {
+  ticks.push_back(Current().Now() / kPitClocksPerSample);
+  Out(kPortPicCommand, kEndOfInterrupt);
+}
+void ForgetfulHandler() { ticks.push_back(Current().Now()); }  // never acknowledges
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCurrent(&machine);
+    ticks.clear();
+  }
+  void TearDown() override { SetCurrent(nullptr); }
+  void SetCount(std::uint16_t count) {
+    Out(kPortPitCounter0, static_cast<std::uint8_t>(count & 0xFF));
+    Out(kPortPitCounter0, static_cast<std::uint8_t>(count >> 8));
+  }
+  Machine machine;
+};
+
+TEST_F(MachineTest, AnEmptyBusReadsFFAndIgnoresWrites) {
+  for (int port : {0x00, 0x60, 0x201, 0x2F8, 0xFFFF}) {
+    EXPECT_EQ(In(static_cast<std::uint16_t>(port)), 0xFF) << port;
+  }
+  Out(0x201, 0x12);
+  Machine noCard(MachineOptions{.oplPresent = false});
+  SetCurrent(&noCard);
+  EXPECT_EQ(In(kPortOplIndex), 0xFF);
+  SetCurrent(&machine);
+  EXPECT_EQ(In(kPortOplIndex) & 0xE0, 0x00);  // an idle chip
+}
+
+TEST_F(MachineTest, TimerTicksFallOnExactSamplesAtTheCount) {
+  SetVector(kTimerVector, CountingHandler);
+  SetCount(23863);  // loaded when the BIOS's 65536-clock period ends
+  machine.Run(kSampleRate, nullptr);
+  ASSERT_GE(ticks.size(), 40u);
+  // The first at 65536 clocks, then every 23863 clocks, each on the first sample at or after it.
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const std::uint64_t clock = 65536 + 23863 * i;
+    EXPECT_EQ(ticks[i], (clock + kPitClocksPerSample - 1) / kPitClocksPerSample) << i;
+  }
+  EXPECT_EQ(machine.TimerPeriod(), 23863u);
+}
+
+TEST_F(MachineTest, ACountOfZeroMeans65536) {
+  SetCount(0);
+  machine.Run(3000, nullptr);
+  EXPECT_EQ(machine.TimerPeriod(), 65536u);
+}
+
+TEST_F(MachineTest, AMaskedTickWaitsAndIsDeliveredOnceWhenTheMaskOpens) {
+  SetVector(kTimerVector, CountingHandler);
+  SetCount(1000);
+  machine.Run(6000, nullptr);
+  const std::size_t before = ticks.size();
+  Out(kPortPicMask, 0x01);
+  machine.Run(5000, nullptr);  // several periods pass while masked
+  EXPECT_EQ(ticks.size(), before);
+  Out(kPortPicMask, 0x00);  // the one latched request comes through at once
+  EXPECT_EQ(ticks.size(), before + 1);
+}
+
+TEST_F(MachineTest, NoNewTickUntilTheHandlerAcknowledges) {
+  SetVector(kTimerVector, ForgetfulHandler);
+  SetCount(1000);
+  machine.Run(20000, nullptr);
+  EXPECT_EQ(ticks.size(), 1u);
+  Out(kPortPicCommand, kEndOfInterrupt);  // the pending request follows at once
+  EXPECT_EQ(ticks.size(), 2u);
+}
+
+TEST_F(MachineTest, DisabledInterruptsHoldTicksBack) {
+  SetVector(kTimerVector, CountingHandler);
+  SetCount(1000);
+  machine.Run(3000, nullptr);
+  const std::size_t before = ticks.size();
+  DisableInterrupts();
+  machine.Run(3000, nullptr);  // the driver (here the same thread) cannot deliver
+  EXPECT_EQ(ticks.size(), before);
+  EnableInterrupts();
+  EXPECT_EQ(ticks.size(), before + 1);
+}
+
+TEST_F(MachineTest, TheBiosHandlerOnlyAcknowledges) {
+  Recorder recorder;
+  machine.SetObserver(&recorder);
+  machine.Run(3000, nullptr);  // the first BIOS tick at 65536 clocks = sample 2731
+  machine.SetObserver(nullptr);
+  ASSERT_EQ(recorder.outs.size(), 1u);
+  EXPECT_EQ(recorder.outs[0], std::make_pair(kPortPicCommand, kEndOfInterrupt));
+  EXPECT_EQ(GetVector(kTimerVector), &Machine::BiosTimerHandler);
+}
+
+TEST_F(MachineTest, TheKeyboardBufferHoldsFifteenKeys) {
+  for (int i = 0; i < kKeyBufferSize; ++i) {
+    EXPECT_TRUE(machine.PushKey(static_cast<std::uint8_t>('a' + i), 0x1E));
+  }
+  EXPECT_FALSE(machine.PushKey('z', 0x2C));  // full: the new key is dropped
+  EXPECT_EQ(bios::ReadKey(), 0x1E00 | 'a');
+  for (int i = 1; i < kKeyBufferSize; ++i) bios::ReadKey();
+  EXPECT_FALSE(bios::KeyAvailable());
+}
+
+TEST_F(MachineTest, RunMsCarriesTheFractionOfASample) {
+  const std::uint64_t start = machine.Now();
+  for (int i = 0; i < 1000; ++i) machine.RunMs(1);
+  EXPECT_EQ(machine.Now() - start, std::uint64_t{kSampleRate} * kPitClocksPerSample);
+}
+
+// The chip sees a key-off only when at least one sample passes before the key-on, as the
+// status-read delays of a register write make sure on a real card.
+std::vector<std::int16_t> RetriggerRender(int readsBetween, bool retrigger) {
+  Machine m;
+  SetCurrent(&m);
+  auto write = [](std::uint8_t reg, std::uint8_t value, int reads) {
+    Out(kPortOplIndex, reg);
+    Out(kPortOplData, value);
+    for (int i = 0; i < reads; ++i) In(kPortOplIndex);
+  };
+  const std::pair<std::uint8_t, std::uint8_t> setup[] = {
+      {0x01, 0x20}, {0x20, 0x01}, {0x40, 0x3F}, {0x60, 0x00}, {0x80, 0xFF}, {0x23, 0x21},
+      {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x0F}, {0xC0, 0x00}, {0xA0, 0x44}, {0xB0, 0x32}};
+  for (auto [reg, value] : setup) write(reg, value, 30);
+  std::vector<std::int16_t> out(4000);
+  m.Run(2000, out.data());
+  if (retrigger) {
+    write(0xB0, 0x12, readsBetween);  // key off
+    write(0xB0, 0x32, 0);             // key on again
+  }
+  m.Run(2000, out.data() + 2000);
+  SetCurrent(nullptr);
+  return out;
+}
+
+TEST(MachineBusTime, AKeyOffWithTheChipsDelayRetriggersTheNote) {
+  const auto steady = RetriggerRender(0, false);
+  EXPECT_EQ(RetriggerRender(0, true), steady);   // back to back: the chip never sees the key off
+  EXPECT_NE(RetriggerRender(28, true), steady);  // with the delay reads: a new attack
+}
+
+}  // namespace
+}  // namespace pc
