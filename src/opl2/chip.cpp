@@ -29,8 +29,6 @@ constexpr int kSlotHiHat = 13, kSlotTomTom = 14, kSlotSnare = 16, kSlotCymbal = 
 
 // A level this high (top six bits set) outside attack means the operator is off.
 constexpr unsigned kLevelOff = 504;
-// From this attenuation on the exponent gives 0 for any waveform value (8 x 384 = 12 octaves).
-constexpr unsigned kAttenuationSilent = 384;
 
 // Envelope rate column for a 4-bit rate register and the key-scale offset: 4 R + offset, with
 // the octave part capped at 15; rate 0 never steps, whatever the key scaling.
@@ -41,16 +39,23 @@ std::uint8_t RateColumn(unsigned rateReg, unsigned keyScale) {
 }
 constexpr unsigned kColumnInstant = 60;  // octave part 15: attack completes on the key-on
 
-// Waveform lookup at phase p, attenuation added in the log domain, exponentiated; a negative
-// half gives the bit inverse of the magnitude.
-[[gnu::always_inline]] inline std::int16_t OperatorOutput(const std::uint16_t* wave, unsigned p, unsigned attenuation,
-                                   const std::uint16_t* exponent) {
+// An attenuation in envelope units as the output stage adds it: times 8 (log units). From 384
+// on (12 octaves down) every waveform value gives 0, so it is capped there, which keeps the
+// total log value inside the magnitude table without a test per sample.
+constexpr unsigned kAttenuationSilent = 384;
+[[gnu::always_inline]] inline std::uint16_t Att8(unsigned attenuation) {
+  return static_cast<std::uint16_t>(std::min(attenuation, kAttenuationSilent) << 3);
+}
+
+// Waveform lookup at phase p, the attenuation (given as 8 x envelope units, i.e. in log units)
+// added in the log domain, exponentiated; a negative half gives the bit inverse of the magnitude.
+[[gnu::always_inline]] inline std::int16_t OperatorOutput(const std::uint16_t* wave, unsigned p,
+                                                          unsigned att8,
+                                                          const std::uint16_t* magnitude) {
   const unsigned w = wave[p & 0x3ff];
   const int negative = -static_cast<int>(w >> 15);
-  if (attenuation >= kAttenuationSilent) return static_cast<std::int16_t>(negative);
-  const unsigned total = std::min((w & 0x1fffu) + (attenuation << 3), 0x1fffu);
-  const int magnitude = exponent[total & 0xff] >> (total >> 8);
-  return static_cast<std::int16_t>(magnitude ^ negative);
+  const unsigned total = (w & 0x1fffu) + att8;  // < kMagnitudeEntries, see Att8
+  return static_cast<std::int16_t>(magnitude[total] ^ negative);
 }
 
 }  // namespace
@@ -247,189 +252,215 @@ void Chip::ClockTimers(std::uint64_t sample) {
   }
 }
 
-// One operator's running state, held in registers while a block of samples is rendered.
-struct Chip::Voice {
-  std::uint32_t phase, increment;
-  int out, prevOut;
-  unsigned level, state, attenuation, sustain, phaseOut;
-  bool keyOn;
-  const std::uint16_t* wave;
-  const std::uint8_t* rate;
-
-  Voice(const Operator& o, unsigned tremolo)
-      : phase(o.phase), increment(o.increment), out(o.out), prevOut(o.prevOut), level(o.level),
-        state(o.state), attenuation(o.attBase + (tremolo & o.amMask)), sustain(o.sustain),
-        phaseOut(o.phaseOut), keyOn(o.key != 0), wave(o.wave), rate(o.rate) {}
-
-  void StoreTo(Operator& o) const {
-    o.phase = phase;
-    o.out = static_cast<std::int16_t>(out);
-    o.prevOut = static_cast<std::int16_t>(prevOut);
-    o.level = static_cast<std::uint16_t>(level);
-    o.state = static_cast<std::uint8_t>(state);
-    o.phaseOut = static_cast<std::uint16_t>(phaseOut);
-  }
-
-  // Steps the envelope; returns the attenuation of this sample's output, formed from the level
-  // before the step. The order of the checks is the die's: key-on, the off test, the state.
-  // Sets accepted when a key-on is taken this sample (the phase then restarts).
-  [[gnu::always_inline]] inline unsigned StepEnvelope(const std::uint8_t* steps, bool& accepted) {
-    const unsigned before = level;
-    if (state == kRelease && !keyOn) {
-      // Every silent or releasing operator.
-      accepted = false;
-      level = before >= kLevelOff ? 511 : before + ((1u << steps[rate[kRelease]]) >> 1);
-      return before + attenuation;
-    }
-    accepted = keyOn && state == kRelease;
-    const unsigned column = rate[accepted ? unsigned{kAttack} : state];
-    const unsigned step = steps[column];
-    unsigned next = before;
-    if (accepted && column >= kColumnInstant) next = 0;
-    const bool off = before >= kLevelOff;
-    if (state != kAttack && !accepted && off) next = 511;
-    int inc = 0;
-    switch (state) {
-      case kAttack:  // exponential approach to 0; stalls at the instant rate outside a key-on
-        if (before == 0) {
-          state = kDecay;
-        } else if (keyOn && step > 0 && column < kColumnInstant) {
-          inc = ~static_cast<int>(before) >> (4 - step);
-        }
-        break;
-      case kDecay:  // until level / 16 equals the sustain value exactly
-        if ((next >> 4) == sustain) state = kSustain;
-        else if (!off && !accepted) inc = static_cast<int>((1u << step) >> 1);
-        break;
-      default:
-        if (!off && !accepted) inc = static_cast<int>((1u << step) >> 1);
-        break;
-    }
-    level = static_cast<unsigned>(static_cast<int>(next) + inc) & 0x1ff;
-    if (accepted) state = kAttack;
-    if (!keyOn) state = kRelease;  // a key-off acts at the end of the sample
-    return before + attenuation;
-  }
-
-  // The phase of this sample's output is the accumulator before its increment; an accepted
-  // key-on restarts it from 0 after that.
-  [[gnu::always_inline]] inline unsigned StepPhase(bool accepted) {
-    phaseOut = phase >> 9;
-    phase = ((accepted ? 0 : phase) + increment) & 0x7ffff;
-    return phaseOut;
-  }
-
-  // Envelope, phase and output of one sample, the wave read at phase + modulation.
-  [[gnu::always_inline]] inline void Step(const std::uint8_t* steps, int modulation, const std::uint16_t* exponent) {
-    bool accepted;
-    const unsigned att = StepEnvelope(steps, accepted);
-    out = OperatorOutput(wave, StepPhase(accepted) + static_cast<unsigned>(modulation), att, exponent);
-  }
-};
-
-// What every channel of a block of samples shares: the envelope step row of each sample, the
-// tremolo amount (constant within a block) and the mix being summed.
+// What the channels of a block of samples share, and what the operator pass leaves for the
+// output pass: per operator and sample the 10-bit phase and 8 x the attenuation.
 struct Chip::Block {
   static constexpr int kMaxSamples = 64;  // the tremolo period step: blocks never straddle one
   int n = 0;
   unsigned tremolo = 0;
-  const std::uint16_t* exponent = nullptr;
-  const std::uint8_t* steps[kMaxSamples];
+  const std::uint16_t* magnitude = nullptr;
+  const std::uint8_t* steps[kMaxSamples];  // envelope step-table row of each sample
+  std::uint32_t noise[kMaxSamples];        // the noise LFSR at the start of each sample
+  std::uint16_t phase[kOperators][kMaxSamples];
+  std::uint16_t att8[kOperators][kMaxSamples];
   int mix[kMaxSamples];
+  unsigned cymbalPhaseBefore = 0;  // the cymbal's phase of the sample before the block
 };
 
-// One melodic channel over a block: per sample the modulator (with feedback), then the carrier.
-// With kCard the carrier and the additive mix take the modulator's previous output.
-template <bool kCard, bool kAdditive>
-void Chip::RenderChannel(int c, Block& block) {
-  Operator& mo = op_[kModulatorSlot[c]];
-  Operator& co = op_[kModulatorSlot[c] + 3];
-  Voice m(mo, block.tremolo), car(co, block.tremolo);
-  const unsigned fbShift = ch_[c].fbShift;
-  const std::uint16_t* exponent = block.exponent;
-  for (int i = 0; i < block.n; ++i) {
-    const std::uint8_t* steps = block.steps[i];
-    const int feedback = fbShift ? (m.prevOut + m.out) >> fbShift : 0;
-    m.prevOut = m.out;
-    m.Step(steps, feedback, exponent);
-    const int modOut = kCard ? m.prevOut : m.out;
-    car.prevOut = car.out;
-    car.Step(steps, kAdditive ? 0 : modOut, exponent);
-    block.mix[i] += kAdditive ? modOut + car.out : car.out;
+// Steps one operator's envelope; returns the level of this sample's output (the one before the
+// step). The order of the checks is the die's: key-on, the off test, then the state. Sets
+// accepted when a key-on is taken this sample (the phase then restarts).
+[[gnu::always_inline]] inline unsigned Chip::StepEnvelope(EnvelopeState& e, const std::uint8_t* steps,
+                                                          bool& accepted) {
+  const unsigned before = e.level;
+  if (e.state == kRelease && !e.keyOn) {
+    // Every silent or releasing operator.
+    accepted = false;
+    e.level = before >= kLevelOff ? 511 : before + ((1u << steps[e.rate[kRelease]]) >> 1);
+    return before;
   }
-  m.StoreTo(mo);
-  car.StoreTo(co);
+  accepted = e.keyOn && e.state == kRelease;
+  const unsigned column = e.rate[accepted ? unsigned{kAttack} : e.state];
+  const unsigned step = steps[column];
+  unsigned next = before;
+  if (accepted && column >= kColumnInstant) next = 0;
+  const bool off = before >= kLevelOff;
+  if (e.state != kAttack && !accepted && off) next = 511;
+  int inc = 0;
+  switch (e.state) {
+    case kAttack:  // exponential approach to 0; stalls at the instant rate outside a key-on
+      if (before == 0) {
+        e.state = kDecay;
+      } else if (e.keyOn && step > 0 && column < kColumnInstant) {
+        inc = ~static_cast<int>(before) >> (4 - step);
+      }
+      break;
+    case kDecay:  // until level / 16 equals the sustain value exactly
+      if ((next >> 4) == e.sustain) e.state = kSustain;
+      else if (!off && !accepted) inc = static_cast<int>((1u << step) >> 1);
+      break;
+    default:
+      if (!off && !accepted) inc = static_cast<int>((1u << step) >> 1);
+      break;
+  }
+  e.level = static_cast<unsigned>(static_cast<int>(next) + inc) & 0x1ff;
+  if (accepted) e.state = kAttack;
+  if (!e.keyOn) e.state = kRelease;  // a key-off acts at the end of the sample
+  return before;
 }
 
+namespace {
+
+// True when no envelope step changes level or state while the key stays as it is (and a block
+// never sees a key change): the silent released operator, a held sustain, any rate 0.
+bool EnvelopeHeld(unsigned state, unsigned level, bool keyOn, const std::uint8_t* rate,
+                  unsigned sustain) {
+  switch (state) {
+    case 3:  // release
+      return !keyOn && (level == 511 || (rate[3] == 0 && level < kLevelOff));
+    case 0:  // attack
+      return keyOn && rate[0] == 0 && level != 0;
+    case 1:  // decay
+      return keyOn && rate[1] == 0 && level < kLevelOff && (level >> 4) != sustain;
+    default:
+      return keyOn && rate[2] == 0 && level < kLevelOff;
+  }
+}
+
+}  // namespace
+
+// The operator pass: one operator's envelope and phase over the block, into att8 and phase.
+// Keys do not change within a block, so a key-on can only be accepted on its first sample.
+void Chip::PrepareOperator(int slot, Block& block) {
+  Operator& o = op_[slot];
+  const int n = block.n;
+  const unsigned attConst = o.attBase + (block.tremolo & o.amMask);
+  std::uint16_t* att8 = block.att8[slot];
+  EnvelopeState e{o.level, o.state, o.key != 0, o.rate, o.sustain};
+  bool restart = false;
+  if (EnvelopeHeld(e.state, e.level, e.keyOn, e.rate, e.sustain)) {
+    // Whole rows, a fixed count: the compiler turns such loops into vector stores.
+    const std::uint16_t att = Att8(e.level + attConst);
+    for (int i = 0; i < Block::kMaxSamples; ++i) att8[i] = att;
+  } else {
+    att8[0] = Att8(StepEnvelope(e, block.steps[0], restart) + attConst);
+    bool accepted;
+    for (int i = 1; i < n; ++i)
+      att8[i] = Att8(StepEnvelope(e, block.steps[i], accepted) + attConst);
+    o.level = static_cast<std::uint16_t>(e.level);
+    o.state = static_cast<std::uint8_t>(e.state);
+  }
+  // Phase: each sample shows the accumulator before its increment; a restart sets it to 0
+  // after the first sample's output.
+  std::uint16_t* phase = block.phase[slot];
+  const std::uint32_t increment = o.increment;
+  const std::uint32_t base = restart ? 0 : o.phase;
+  for (int i = 0; i < Block::kMaxSamples; ++i)
+    phase[i] = static_cast<std::uint16_t>(((base + static_cast<std::uint32_t>(i) * increment) & 0x7ffff) >> 9);
+  phase[0] = static_cast<std::uint16_t>(o.phase >> 9);
+  o.phase = (base + static_cast<std::uint32_t>(n) * increment) & 0x7ffff;
+  o.phaseOut = phase[n - 1];
+}
+
+// The output pass of three melodic channels, side by side so that their feedback chains overlap.
+// Per sample and channel: the modulator (with feedback), then the carrier, modulated in FM; an
+// additive channel mixes both. With kCard the carrier and the mix take the modulator's previous
+// output.
 template <bool kCard>
-void Chip::RenderMelodic(int c, Block& block) {
-  if (ch_[c].con) RenderChannel<kCard, true>(c, block);
-  else RenderChannel<kCard, false>(c, block);
+void Chip::RenderGroup(int first, Block& block) {
+  struct Lane {
+    const std::uint16_t *modPhase, *modAtt, *carPhase, *carAtt, *modWave, *carWave;
+    int modOut, modPrev, carOut;
+    unsigned fbShift;
+    int fbMask, fmMask, addMask;
+  };
+  Lane lanes[3];
+  for (int k = 0; k < 3; ++k) {
+    const int c = first + k, ms = kModulatorSlot[c], cs = ms + 3;
+    const Channel& ch = ch_[c];
+    lanes[k] = Lane{block.phase[ms], block.att8[ms], block.phase[cs], block.att8[cs],
+                    op_[ms].wave, op_[cs].wave, op_[ms].out, op_[ms].prevOut, op_[cs].out,
+                    ch.fbShift, ch.fbShift ? -1 : 0, ch.con ? 0 : -1, ch.con ? -1 : 0};
+  }
+  const std::uint16_t* magnitude = block.magnitude;
+  const auto step = [magnitude](Lane& l, int i) {
+    const int feedback = ((l.modPrev + l.modOut) >> l.fbShift) & l.fbMask;
+    l.modPrev = l.modOut;
+    l.modOut = OperatorOutput(l.modWave, l.modPhase[i] + static_cast<unsigned>(feedback), l.modAtt[i], magnitude);
+    const int modOut = kCard ? l.modPrev : l.modOut;
+    l.carOut = OperatorOutput(l.carWave, l.carPhase[i] + static_cast<unsigned>(modOut & l.fmMask), l.carAtt[i], magnitude);
+    return l.carOut + (modOut & l.addMask);
+  };
+  for (int i = 0; i < block.n; ++i) block.mix[i] += step(lanes[0], i) + step(lanes[1], i) + step(lanes[2], i);
+  for (int k = 0; k < 3; ++k) {
+    const int ms = kModulatorSlot[first + k];
+    op_[ms].out = static_cast<std::int16_t>(lanes[k].modOut);
+    op_[ms].prevOut = static_cast<std::int16_t>(lanes[k].modPrev);
+    op_[ms + 3].out = static_cast<std::int16_t>(lanes[k].carOut);
+  }
 }
 
-// Channels 6-8 in rhythm mode over a block: the bass drum (channel 6's voice), hi-hat and snare
-// (channel 7), tom-tom and top cymbal (channel 8), each output doubled. The drums of channels 7
-// and 8 have no modulation input; hi-hat, snare and cymbal build their phase from bits of the
-// hi-hat and cymbal phases and the noise generator, so the three channels run together.
+// Channels 6-8 in rhythm mode: the bass drum (channel 6's voice), hi-hat and snare (channel 7),
+// tom-tom and top cymbal (channel 8), each output doubled. The drums of channels 7 and 8 have
+// no modulation input; hi-hat, snare and cymbal build their phase from bits of the hi-hat and
+// cymbal phases and the noise generator.
 template <bool kCard>
 void Chip::RenderRhythm(Block& block) {
-  const std::uint16_t* exponent = block.exponent;
-  Voice bm(op_[kSlotBassModulator], block.tremolo), bc(op_[kSlotBassCarrier], block.tremolo);
-  Voice hh(op_[kSlotHiHat], block.tremolo), tt(op_[kSlotTomTom], block.tremolo);
-  Voice sd(op_[kSlotSnare], block.tremolo), tc(op_[kSlotCymbal], block.tremolo);
+  const std::uint16_t* magnitude = block.magnitude;
+  Operator &bm = op_[kSlotBassModulator], &bc = op_[kSlotBassCarrier];
+  Operator &hh = op_[kSlotHiHat], &tt = op_[kSlotTomTom], &sd = op_[kSlotSnare], &tc = op_[kSlotCymbal];
   const unsigned fbShift = ch_[6].fbShift;
+  const int fbMask = fbShift ? -1 : 0;
   const bool bassAdditive = ch_[6].con;
-  std::uint32_t noise = noise_;
-  const auto cymbalMix = [](unsigned hhPhase, unsigned tcPhase) {
-    return (((hhPhase >> 2) ^ (hhPhase >> 7)) | ((hhPhase >> 3) ^ (tcPhase >> 5)) |
-            ((tcPhase >> 3) ^ (tcPhase >> 5))) & 1;
+  int bmOut = bm.out, bmPrev = bm.prevOut, bcOut = bc.out;
+  int hhOut = hh.out, hhPrev = hh.prevOut, ttOut = tt.out, ttPrev = tt.prevOut;
+  int sdOut = sd.out, tcOut = tc.out;
+  const std::uint16_t* hhPhase = block.phase[kSlotHiHat];
+  const std::uint16_t* tcPhase = block.phase[kSlotCymbal];
+  // The hi-hat reads the cymbal's phase of the sample before (the cymbal slot comes later).
+  unsigned tcPhaseBefore = block.cymbalPhaseBefore;
+  const auto cymbalMix = [](unsigned hhp, unsigned tcp) {
+    return (((hhp >> 2) ^ (hhp >> 7)) | ((hhp >> 3) ^ (tcp >> 5)) | ((tcp >> 3) ^ (tcp >> 5))) & 1;
   };
   for (int i = 0; i < block.n; ++i) {
-    const std::uint8_t* steps = block.steps[i];
-    bool accepted;
     // Bass drum: a normal two-operator voice, but only the carrier is heard.
-    const int feedback = fbShift ? (bm.prevOut + bm.out) >> fbShift : 0;
-    bm.prevOut = bm.out;
-    bm.Step(steps, feedback, exponent);
-    bc.prevOut = bc.out;
-    bc.Step(steps, bassAdditive ? 0 : (kCard ? bm.prevOut : bm.out), exponent);
+    const int feedback = ((bmPrev + bmOut) >> fbShift) & fbMask;
+    bmPrev = bmOut;
+    bmOut = OperatorOutput(bm.wave, block.phase[kSlotBassModulator][i] + static_cast<unsigned>(feedback),
+                           block.att8[kSlotBassModulator][i], magnitude);
+    const int modOut = bassAdditive ? 0 : (kCard ? bmPrev : bmOut);
+    bcOut = OperatorOutput(bc.wave, block.phase[kSlotBassCarrier][i] + static_cast<unsigned>(modOut),
+                           block.att8[kSlotBassCarrier][i], magnitude);
 
     // The noise generator steps once per slot: hi-hat (slot 13) and snare (slot 16) see the
     // bit that many steps into this sample, which is that bit of the state at its start.
+    const std::uint32_t noise = block.noise[i];
     const unsigned noiseHiHat = (noise >> kSlotHiHat) & 1, noiseSnare = (noise >> kSlotSnare) & 1;
-
-    // Hi-hat: its own phase bits with the cymbal's of the last sample (that slot comes later).
-    hh.prevOut = hh.out;
-    unsigned att = hh.StepEnvelope(steps, accepted);
-    const unsigned hhPhase = hh.StepPhase(accepted);
-    const unsigned hhMix = cymbalMix(hhPhase, tc.phaseOut);
-    hh.out = OperatorOutput(hh.wave, (hhMix << 9) | ((hhMix ^ noiseHiHat) ? 0xd0u : 0x34u), att, exponent);
-
-    tt.prevOut = tt.out;
-    tt.Step(steps, 0, exponent);
-
-    // Snare: hi-hat phase bit 8 and the noise.
-    sd.prevOut = sd.out;
-    att = sd.StepEnvelope(steps, accepted);
-    sd.StepPhase(accepted);
-    const unsigned bit8 = (hhPhase >> 8) & 1;
-    sd.out = OperatorOutput(sd.wave, (bit8 << 9) | ((bit8 ^ noiseSnare) << 8), att, exponent);
-
-    // Top cymbal: the same phase-bit mix as the hi-hat, of this sample.
-    tc.prevOut = tc.out;
-    att = tc.StepEnvelope(steps, accepted);
-    const unsigned tcMix = cymbalMix(hhPhase, tc.StepPhase(accepted));
-    tc.out = OperatorOutput(tc.wave, (tcMix << 9) | 0x80, att, exponent);
-
-    block.mix[i] += 2 * (bc.out + hh.out + sd.out + tt.out + tc.out);
-    noise = StepNoise(noise);
+    const unsigned hhp = hhPhase[i];
+    const unsigned hhMix = cymbalMix(hhp, tcPhaseBefore);
+    hhPrev = hhOut;
+    hhOut = OperatorOutput(hh.wave, (hhMix << 9) | ((hhMix ^ noiseHiHat) ? 0xd0u : 0x34u),
+                           block.att8[kSlotHiHat][i], magnitude);
+    ttPrev = ttOut;
+    ttOut = OperatorOutput(tt.wave, block.phase[kSlotTomTom][i], block.att8[kSlotTomTom][i], magnitude);
+    const unsigned bit8 = (hhp >> 8) & 1;
+    sdOut = OperatorOutput(sd.wave, (bit8 << 9) | ((bit8 ^ noiseSnare) << 8), block.att8[kSlotSnare][i],
+                           magnitude);
+    const unsigned tcMix = cymbalMix(hhp, tcPhase[i]);
+    tcOut = OperatorOutput(tc.wave, (tcMix << 9) | 0x80, block.att8[kSlotCymbal][i], magnitude);
+    tcPhaseBefore = tcPhase[i];
+    block.mix[i] += 2 * (bcOut + hhOut + sdOut + ttOut + tcOut);
   }
-  bm.StoreTo(op_[kSlotBassModulator]);
-  bc.StoreTo(op_[kSlotBassCarrier]);
-  hh.StoreTo(op_[kSlotHiHat]);
-  tt.StoreTo(op_[kSlotTomTom]);
-  sd.StoreTo(op_[kSlotSnare]);
-  tc.StoreTo(op_[kSlotCymbal]);
+  // Outputs kept for feedback and for the card's delayed modulator once rhythm mode ends.
+  bm.prevOut = static_cast<std::int16_t>(bmPrev);
+  bm.out = static_cast<std::int16_t>(bmOut);
+  bc.out = static_cast<std::int16_t>(bcOut);
+  hh.prevOut = static_cast<std::int16_t>(hhPrev);
+  hh.out = static_cast<std::int16_t>(hhOut);
+  tt.prevOut = static_cast<std::int16_t>(ttPrev);
+  tt.out = static_cast<std::int16_t>(ttOut);
+  sd.out = static_cast<std::int16_t>(sdOut);
+  tc.out = static_cast<std::int16_t>(tcOut);
 }
 
 // Samples from the current one that fit in one block: up to the next tremolo step (every 64
@@ -466,7 +497,7 @@ template <bool kCard>
 void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
   const Tables& tables = GetTables();
   Block block;
-  block.exponent = tables.exponent.data();
+  block.magnitude = tables.magnitude.data();
   while (n > 0) {
     block.n = static_cast<int>(BlockLength(n));
     block.tremolo = tremolo_;
@@ -482,6 +513,8 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
       block.steps[i] = tables.envelopeStep[EnvelopeRow(static_cast<unsigned>(sample & 1), z,
                                                        static_cast<unsigned>(counter & 3))].data();
       block.mix[i] = 0;
+      block.noise[i] = noise_;
+      noise_ = StepNoise(noise_);
     }
 
     // The CSM pulse keys every operator for this one sample.
@@ -489,10 +522,12 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
     if (csm) {
       for (Operator& o : op_) o.key |= kKeyCsm;
     }
-    const bool rhythm = (bd_ & 0x20) != 0;
-    for (int c = 0; c < (rhythm ? 6 : kChannels); ++c) RenderMelodic<kCard>(c, block);
-    if (rhythm) RenderRhythm<kCard>(block);
-    for (int i = 0; i < block.n; ++i) noise_ = StepNoise(noise_);
+    block.cymbalPhaseBefore = op_[kSlotCymbal].phaseOut;
+    for (int slot = 0; slot < kOperators; ++slot) PrepareOperator(slot, block);
+    RenderGroup<kCard>(0, block);
+    RenderGroup<kCard>(3, block);
+    if (bd_ & 0x20) RenderRhythm<kCard>(block);
+    else RenderGroup<kCard>(6, block);
     if (csm) {
       for (Operator& o : op_) o.key &= static_cast<std::uint8_t>(~kKeyCsm);
       csmPulse_ = false;

@@ -75,12 +75,17 @@ class Chip {
     bool con = false;
   };
 
-  struct Voice;
   struct Block;
-  template <bool kCard, bool kAdditive>
-  void RenderChannel(int c, Block& block);
+  struct EnvelopeState {
+    unsigned level, state;
+    bool keyOn;
+    const std::uint8_t* rate;
+    unsigned sustain;
+  };
+  static unsigned StepEnvelope(EnvelopeState& e, const std::uint8_t* steps, bool& accepted);
+  void PrepareOperator(int slot, Block& block);
   template <bool kCard>
-  void RenderMelodic(int c, Block& block);
+  void RenderGroup(int first, Block& block);
   template <bool kCard>
   void RenderRhythm(Block& block);
   template <bool kCard>

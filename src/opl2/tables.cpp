@@ -37,6 +37,8 @@ Tables BuildTables() {
     t.logSine[i] = static_cast<std::uint16_t>(std::lround(-std::log2(std::sin(angle)) * 256.0));
     t.exponent[i] = static_cast<std::uint16_t>(2 * std::lround(1024.0 * std::exp2((255 - i) / 256.0)));
   }
+  for (unsigned total = 0; total < kMagnitudeEntries; ++total)
+    t.magnitude[total] = static_cast<std::uint16_t>(total < 3072 ? t.exponent[total & 0xff] >> (total >> 8) : 0);
   for (unsigned p = 0; p < 1024; ++p) {
     const bool secondHalf = p & 0x200, oddQuarter = p & 0x100;
     const std::uint16_t rising = t.logSine[p & 0xff];

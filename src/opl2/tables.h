@@ -19,11 +19,17 @@ inline constexpr int kEnvelopeRows = 128;
 // Columns: an effective rate as 4 H + Lo (H capped at 15), 0 = no step.
 inline constexpr int kEnvelopeColumns = 64;
 
+// Log-sine values reach 4096 (kWaveZero) and capped attenuations 8 x 384 = 3072.
+inline constexpr unsigned kMagnitudeEntries = 8192;
+
 struct Tables {
   // Quarter wave of -log2(sin) in 1/256 units: entry i = round(-log2(sin((i + 0.5) pi / 512)) 256).
   std::array<std::uint16_t, 256> logSine;
   // Twice 2^x with its leading one: entry j = 2 round(1024 * 2^((255 - j) / 256)), 4084 .. 2048.
   std::array<std::uint16_t, 256> exponent;
+  // The exponent applied to a total log value T (log-sine entry + 8 x attenuation):
+  // exponent[T mod 256] shifted right by T / 256; 0 from T = 3072 on.
+  std::array<std::uint16_t, kMagnitudeEntries> magnitude;
   // The four waveforms over the full 10-bit phase.
   std::array<std::array<std::uint16_t, 1024>, 4> waves;
   // Envelope step size s (0..3) of each rate column in each counter state.
