@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "assets/tables.h"
-#include "host/headless.h"
 #include "issue/article.h"
 #include "pc/machine.h"
 #include "shell/console.h"
@@ -29,10 +28,8 @@ void EnterScratchDirectory() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterScratchDirectory();
-  static pc::Machine machine;
-  static host::HeadlessHost host(machine, {}, host::HeadlessHost::WhenScriptEnds::kStop, false);
+  static pc::Machine machine;  // no host: what the program would print goes to stdout
   pc::SetCurrent(&machine);
-  machine.SetHost(&host);
   vornakle::InitConsole();
   vornakle::SetStandardOutputEcho(false);
   if (std::FILE* file = std::fopen(vornakle::kIssueFileName, "wb")) {
