@@ -192,35 +192,73 @@ void TerminalHost::Write(const std::string& bytes) {
 }
 
 void TerminalHost::ReadKeys() {
-  for (;;) {
+  // Keys go into the BIOS buffer as it has room; the rest wait in the terminal, so a burst of
+  // keys (a paste, a test's script) is not cut at 15.
+  while (!pending_.empty() && machine_.PushKey(pending_.front().character, pending_.front().scan)) {
+    pending_.pop_front();
+  }
+  while (pending_.empty() && machine_.KeysWaiting() < pc::kKeyBufferSize) {
     wint_t value = 0;
     const int status = get_wch(&value);
     if (status == ERR) return;
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-      picture_->Invalidate();
       drawnOnce_ = false;
       continue;
     }
-    std::optional<BiosKey> key;
-    if (status != KEY_CODE_YES && value == 27) {
-      // Terminals send Alt+key as Escape and the key at once; a lone Escape comes alone.
-      wint_t next = 0;
-      const int nextStatus = get_wch(&next);
-      if (nextStatus == OK && next > 32 && next < 127) {
-        key = AltCharacterKey(static_cast<char>(next));
-      } else {
-        key = BiosKeyFor(Key::kEscape);
-        if (nextStatus != ERR) {
-          machine_.PushKey(key->character, key->scan);
-          key = TerminalKeyToBios(nextStatus == KEY_CODE_YES, static_cast<std::uint32_t>(next),
-                                  controlKeys_);
-        }
+    if (status == KEY_CODE_YES || value != 27) {
+      if (auto key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
+                                       controlKeys_)) {
+        pending_.push_back(*key);
       }
     } else {
-      key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
-                              controlKeys_);
+      ReadAfterEscape();
     }
-    if (key) machine_.PushKey(key->character, key->scan);
+    while (!pending_.empty() &&
+           machine_.PushKey(pending_.front().character, pending_.front().scan)) {
+      pending_.pop_front();
+    }
+  }
+}
+
+void TerminalHost::ReadAfterEscape() {
+  // curses gives Escape alone when what follows is no key it knows. Terminals send Alt+key as
+  // Escape and the key together, and the keypad's keys in application mode as Escape, O and a
+  // letter; a lone Escape comes alone.
+  wint_t next = 0;
+  const int nextStatus = get_wch(&next);
+  if (nextStatus == OK && next == 'O') {
+    wint_t third = 0;
+    const int thirdStatus = get_wch(&third);
+    if (thirdStatus == OK && third < 128) {
+      if (auto key = KeypadApplicationKey(static_cast<char>(third))) {
+        pending_.push_back(*key);
+        return;
+      }
+    }
+    pending_.push_back(*AltCharacterKey('O'));
+    if (thirdStatus != ERR) {
+      if (auto key = TerminalKeyToBios(thirdStatus == KEY_CODE_YES,
+                                       static_cast<std::uint32_t>(third), controlKeys_)) {
+        pending_.push_back(*key);
+      }
+    }
+    return;
+  }
+  if (nextStatus == OK && next > 32 && next < 127) {
+    if (auto key = AltCharacterKey(static_cast<char>(next))) {
+      pending_.push_back(*key);
+      return;
+    }
+  }
+  pending_.push_back(*BiosKeyFor(Key::kEscape));
+  if (nextStatus == ERR) return;
+  if (nextStatus == KEY_CODE_YES && next == KEY_RESIZE) {
+    drawnOnce_ = false;
+    return;
+  }
+  if (auto key = TerminalKeyToBios(nextStatus == KEY_CODE_YES, static_cast<std::uint32_t>(next),
+                                   controlKeys_)) {
+    pending_.push_back(*key);
   }
 }
 

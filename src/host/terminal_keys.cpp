@@ -69,4 +69,21 @@ std::optional<BiosKey> TerminalKeyToBios(bool isKeyCode, std::uint32_t value,
   return CharacterKey(static_cast<std::uint8_t>(code));
 }
 
+std::optional<BiosKey> KeypadApplicationKey(char letter) {
+  switch (letter) {
+    case 'x': return BiosKeyFor(Key::kUp);        // 8
+    case 'r': return BiosKeyFor(Key::kDown);      // 2
+    case 't': return BiosKeyFor(Key::kLeft);      // 4
+    case 'v': return BiosKeyFor(Key::kRight);     // 6
+    case 'w': return BiosKeyFor(Key::kHome);      // 7
+    case 'q': return BiosKeyFor(Key::kEnd);       // 1
+    case 'y': return BiosKeyFor(Key::kPageUp);    // 9
+    case 's': return BiosKeyFor(Key::kPageDown);  // 3
+    case 'p': return BiosKeyFor(Key::kInsert);    // 0
+    case 'n': return BiosKeyFor(Key::kDelete);    // .
+    case 'M': return BiosKeyFor(Key::kEnter);
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace host

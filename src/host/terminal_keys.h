@@ -17,4 +17,8 @@ struct ControlCursorKeys {
 std::optional<BiosKey> TerminalKeyToBios(bool isKeyCode, std::uint32_t value,
                                          const ControlCursorKeys& control = {});
 
+// The keypad in application mode sends Escape, O and a letter; terminfo names only some of
+// them. The letter's key as the keypad's cursor key (Num Lock off), e.g. 'x' is 8, Up.
+std::optional<BiosKey> KeypadApplicationKey(char letter);
+
 }  // namespace host

@@ -19,6 +19,7 @@ namespace {
 constexpr int kDefaultWidth = 720;   // 720 x 540: the 400 lines at 4:3 with square pixels
 constexpr int kDefaultHeight = 540;
 constexpr auto kKeyMeasureLimit = std::chrono::milliseconds(500);
+constexpr std::size_t kPendingKeys = 64;
 
 double MsSince(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
@@ -134,10 +135,19 @@ bool WindowHost::Start() {
 }
 
 void WindowHost::Push(BiosKey key) {
-  // A full buffer drops the key, as the BIOS does (without its beep).
-  if (machine_.PushKey(key.character, key.scan) && !keyPending_) {
+  // Keys beyond what the BIOS buffer holds wait here, so a burst (an automated test, a key
+  // held down while an article loads) is not cut at 15; a person never fills both.
+  if (pending_.size() < kPendingKeys) pending_.push_back(key);
+  if (!keyPending_) {
     keyPending_ = true;
     keyTime_ = std::chrono::steady_clock::now();
+  }
+  FeedPending();
+}
+
+void WindowHost::FeedPending() {
+  while (!pending_.empty() && machine_.PushKey(pending_.front().character, pending_.front().scan)) {
+    pending_.pop_front();
   }
 }
 
@@ -181,6 +191,7 @@ void WindowHost::OnText(const char* utf8) {
 }
 
 void WindowHost::Pump() {
+  FeedPending();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
