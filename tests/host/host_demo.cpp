@@ -49,7 +49,7 @@ std::string keysShown;
 int keyCount = 0;
 
 void ShowKey(std::uint16_t key) {
-  char word[8];
+  char word[16];
   std::snprintf(word, sizeof word, " %04X", key);
   keysShown += word;
   if (keysShown.size() > kShownKeys * 5) keysShown.erase(0, 5);
