@@ -5,13 +5,11 @@
 #include <iterator>
 #include <regex>
 
+#include "assets/tables.h"
 #include "command.h"
 #include "compiler.h"
 
 namespace {
-
-// The module sizes of tunes 1..7 in the issue file.
-constexpr std::size_t kTuneSizes[7] = {3924, 2982, 3348, 3447, 5888, 2829, 2454};
 
 struct Options {
   std::string source;
@@ -31,7 +29,7 @@ void Run(const Options& options) {
     std::smatch match;
     const std::string name = std::filesystem::path(options.source).filename().string();
     if (std::regex_match(name, match, kTuneName))
-      size = kTuneSizes[match[1].str()[0] - '1'];
+      size = vornakle::Tune(match[1].str()[0] - '0').size;
     else
       throw vrk::Failure{options.source +
                          ": the tune number comes from a name like 1-ignition.tune; give "
