@@ -344,10 +344,22 @@ void Chip::PrepareOperator(int slot, Block& block) {
     for (int i = 0; i < Block::kMaxSamples; ++i) att8[i] = att;
   } else {
     att8[0] = Att8(StepEnvelope(e, block.steps[0], restart) + attConst);
+    int i = 1;
     bool accepted;
-    for (int i = 1; i < n; ++i)
+    // Attack and decay step by the full rules until they reach a state that only rises.
+    while (i < n && !((e.state == kSustain && e.keyOn) || (e.state == kRelease && !e.keyOn))) {
       att8[i] = Att8(StepEnvelope(e, block.steps[i], accepted) + attConst);
-    o.level = static_cast<std::uint16_t>(e.level);
+      ++i;
+    }
+    // Sustain with the key on, release with it off: the level only rises by the step of its
+    // rate, or goes to the bottom once off, and the state stays.
+    const unsigned column = e.rate[e.state];
+    unsigned level = e.level;
+    for (; i < n; ++i) {
+      att8[i] = Att8(level + attConst);
+      level = level >= kLevelOff ? 511 : level + ((1u << block.steps[i][column]) >> 1);
+    }
+    o.level = static_cast<std::uint16_t>(level);
     o.state = static_cast<std::uint8_t>(e.state);
   }
   // Phase: each sample shows the accumulator before its increment; a restart sets it to 0
@@ -355,8 +367,11 @@ void Chip::PrepareOperator(int slot, Block& block) {
   std::uint16_t* phase = block.phase[slot];
   const std::uint32_t increment = o.increment;
   const std::uint32_t base = restart ? 0 : o.phase;
-  for (int i = 0; i < Block::kMaxSamples; ++i)
-    phase[i] = static_cast<std::uint16_t>(((base + static_cast<std::uint32_t>(i) * increment) & 0x7ffff) >> 9);
+  std::uint32_t accumulator = base;
+  for (int i = 0; i < Block::kMaxSamples; ++i) {
+    phase[i] = static_cast<std::uint16_t>((accumulator >> 9) & 0x3ff);
+    accumulator += increment;
+  }
   phase[0] = static_cast<std::uint16_t>(o.phase >> 9);
   o.phase = (base + static_cast<std::uint32_t>(n) * increment) & 0x7ffff;
   o.phaseOut = phase[n - 1];
@@ -366,34 +381,40 @@ void Chip::PrepareOperator(int slot, Block& block) {
 // Per sample and channel: the modulator (with feedback), then the carrier, modulated in FM; an
 // additive channel mixes both. With kCard the carrier and the mix take the modulator's previous
 // output.
-template <bool kCard>
-void Chip::RenderGroup(int first, Block& block) {
+template <bool kCard, int kFirstChannel>
+void Chip::RenderGroup(Block& block) {
+  // The group's modulators are slots 6g..6g+2 and its carriers 6g+3..6g+5, so every row of the
+  // block it reads lies at a fixed offset from the block itself.
+  constexpr int kFirstSlot = kModulatorSlot[kFirstChannel];
   struct Lane {
-    const std::uint16_t *modPhase, *modAtt, *carPhase, *carAtt, *modWave, *carWave;
+    const std::uint16_t *modWave, *carWave;
     int modOut, modPrev, carOut;
     unsigned fbShift;
     int fbMask, fmMask, addMask;
   };
   Lane lanes[3];
   for (int k = 0; k < 3; ++k) {
-    const int c = first + k, ms = kModulatorSlot[c], cs = ms + 3;
-    const Channel& ch = ch_[c];
-    lanes[k] = Lane{block.phase[ms], block.att8[ms], block.phase[cs], block.att8[cs],
-                    op_[ms].wave, op_[cs].wave, op_[ms].out, op_[ms].prevOut, op_[cs].out,
+    const int ms = kFirstSlot + k, cs = ms + 3;
+    const Channel& ch = ch_[kFirstChannel + k];
+    lanes[k] = Lane{op_[ms].wave, op_[cs].wave, op_[ms].out, op_[ms].prevOut, op_[cs].out,
                     ch.fbShift, ch.fbShift ? -1 : 0, ch.con ? 0 : -1, ch.con ? -1 : 0};
   }
   const std::uint16_t* magnitude = block.magnitude;
-  const auto step = [magnitude](Lane& l, int i) {
+  const auto step = [magnitude, &block](Lane& l, int k, int i) {
+    const int ms = kFirstSlot + k, cs = ms + 3;
     const int feedback = ((l.modPrev + l.modOut) >> l.fbShift) & l.fbMask;
     l.modPrev = l.modOut;
-    l.modOut = OperatorOutput(l.modWave, l.modPhase[i] + static_cast<unsigned>(feedback), l.modAtt[i], magnitude);
+    l.modOut = OperatorOutput(l.modWave, block.phase[ms][i] + static_cast<unsigned>(feedback),
+                              block.att8[ms][i], magnitude);
     const int modOut = kCard ? l.modPrev : l.modOut;
-    l.carOut = OperatorOutput(l.carWave, l.carPhase[i] + static_cast<unsigned>(modOut & l.fmMask), l.carAtt[i], magnitude);
+    l.carOut = OperatorOutput(l.carWave, block.phase[cs][i] + static_cast<unsigned>(modOut & l.fmMask),
+                              block.att8[cs][i], magnitude);
     return l.carOut + (modOut & l.addMask);
   };
-  for (int i = 0; i < block.n; ++i) block.mix[i] += step(lanes[0], i) + step(lanes[1], i) + step(lanes[2], i);
+  for (int i = 0; i < block.n; ++i)
+    block.mix[i] += step(lanes[0], 0, i) + step(lanes[1], 1, i) + step(lanes[2], 2, i);
   for (int k = 0; k < 3; ++k) {
-    const int ms = kModulatorSlot[first + k];
+    const int ms = kFirstSlot + k;
     op_[ms].out = static_cast<std::int16_t>(lanes[k].modOut);
     op_[ms].prevOut = static_cast<std::int16_t>(lanes[k].modPrev);
     op_[ms + 3].out = static_cast<std::int16_t>(lanes[k].carOut);
@@ -524,10 +545,10 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
     }
     block.cymbalPhaseBefore = op_[kSlotCymbal].phaseOut;
     for (int slot = 0; slot < kOperators; ++slot) PrepareOperator(slot, block);
-    RenderGroup<kCard>(0, block);
-    RenderGroup<kCard>(3, block);
+    RenderGroup<kCard, 0>(block);
+    RenderGroup<kCard, 3>(block);
     if (bd_ & 0x20) RenderRhythm<kCard>(block);
-    else RenderGroup<kCard>(6, block);
+    else RenderGroup<kCard, 6>(block);
     if (csm) {
       for (Operator& o : op_) o.key &= static_cast<std::uint8_t>(~kKeyCsm);
       csmPulse_ = false;

@@ -84,8 +84,8 @@ class Chip {
   };
   static unsigned StepEnvelope(EnvelopeState& e, const std::uint8_t* steps, bool& accepted);
   void PrepareOperator(int slot, Block& block);
-  template <bool kCard>
-  void RenderGroup(int first, Block& block);
+  template <bool kCard, int kFirstChannel>
+  void RenderGroup(Block& block);
   template <bool kCard>
   void RenderRhythm(Block& block);
   template <bool kCard>
