@@ -1,0 +1,133 @@
+// The audio clock without a device: what a callback renders, how far the machine's clock moves
+// and where the timer interrupts fall, and the chip's pitch after resampling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/audio_clock.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc/ports.h"
+
+namespace host {
+namespace {
+
+std::uint64_t ticks = 0;
+std::vector<std::uint64_t> tickTimes;
+pc::Machine* tickMachine = nullptr;
+
+void CountingHandler() {
+  ++ticks;
+  tickTimes.push_back(tickMachine->Now());
+  pc::Out(pc::kPortPicCommand, pc::kEndOfInterrupt);
+}
+
+class AudioClockTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pc::SetCurrent(&machine);
+    tickMachine = &machine;
+    ticks = 0;
+    tickTimes.clear();
+  }
+  void TearDown() override { pc::SetCurrent(nullptr); }
+  void SetTimer(std::uint16_t count) {
+    pc::Out(pc::kPortPitControl, 0x36);
+    pc::Out(pc::kPortPitCounter0, static_cast<std::uint8_t>(count & 0xFF));
+    pc::Out(pc::kPortPitCounter0, static_cast<std::uint8_t>(count >> 8));
+  }
+  void Tone(std::uint16_t fnum, int block) {
+    auto write = [](std::uint8_t reg, std::uint8_t value) {
+      pc::Out(pc::kPortOplIndex, reg);
+      pc::Out(pc::kPortOplData, value);
+    };
+    write(0x20, 0x21);  // modulator silent (total level 3Fh), sustained
+    write(0x40, 0x3F);
+    write(0x60, 0xF0);
+    write(0x80, 0x00);
+    write(0x23, 0x21);  // carrier: a sine at full level, sustained
+    write(0x43, 0x00);
+    write(0x63, 0xF0);
+    write(0x83, 0x00);
+    write(0xC0, 0x00);
+    write(0xA0, static_cast<std::uint8_t>(fnum & 0xFF));
+    write(0xB0, static_cast<std::uint8_t>(0x20 | block << 2 | fnum >> 8));
+  }
+  pc::Machine machine;
+};
+
+TEST_F(AudioClockTest, OneSecondOfCallbacksIsOneSecondOfMachineTime) {
+  AudioClock clock(machine, AUDIO_S16SYS, 2, 48000, 1024);
+  std::vector<std::uint8_t> buffer(1024 * 4);  // 1024 frames of two 16-bit samples
+  constexpr int kCallbacks = 94;               // about two seconds
+  for (int i = 0; i < kCallbacks; ++i) clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+  const double seconds = kCallbacks * 1024 / 48000.0;
+  const double samples = static_cast<double>(machine.Now()) / pc::kPitClocksPerSample;
+  // Ahead by what the stream keeps rendered (about 5 ms) and what the resampler holds (about
+  // 16 ms), never by more than 40 ms: the music's timer stays with what is heard.
+  EXPECT_GE(samples, seconds * pc::kSampleRate);
+  EXPECT_LE(samples, seconds * pc::kSampleRate + 0.040 * pc::kSampleRate);
+  EXPECT_EQ(clock.stats().underruns, 0u);
+  EXPECT_EQ(clock.stats().callbacks, static_cast<std::uint64_t>(kCallbacks));
+}
+
+TEST_F(AudioClockTest, TimerInterruptsFallOnExactSamples) {
+  pc::SetVector(pc::kTimerVector, &CountingHandler);
+  SetTimer(23864);  // 50 Hz: 23864 PIT clocks = 994.33 samples
+  AudioClock clock(machine, AUDIO_F32SYS, 2, 44100, 512);
+  std::vector<std::uint8_t> buffer(512 * 8);
+  while (machine.Now() < 2ull * pc::kPitHz) clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+  // The BIOS period under way ends at 65536; from then on one tick every 23864 clocks.
+  ASSERT_GE(tickTimes.size(), 97u);
+  for (std::size_t i = 0; i < tickTimes.size(); ++i) {
+    // Delivered in the sample in which OUT0 rises, never a callback or a chunk later.
+    const std::uint64_t due = 65536 + i * 23864;
+    EXPECT_GE(tickTimes[i], due) << i;
+    EXPECT_LT(tickTimes[i], due + pc::kPitClocksPerSample) << i;
+  }
+}
+
+TEST_F(AudioClockTest, ThePitchSurvivesResampling) {
+  // F-number 577 in block 4: 577 * 49716 / 2^16 = 437.7 Hz.
+  Tone(577, 4);
+  const double expectedHz = 577.0 * pc::kSampleRate / 65536.0;
+  AudioClock clock(machine, AUDIO_S16SYS, 1, 48000, 1024);
+  std::vector<std::int16_t> sound;
+  std::vector<std::uint8_t> buffer(2048);
+  for (int i = 0; i < 48; ++i) {  // about a second
+    clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+    const auto* s = reinterpret_cast<const std::int16_t*>(buffer.data());
+    sound.insert(sound.end(), s, s + 1024);
+  }
+  // Count rising zero crossings after the attack.
+  int crossings = 0;
+  std::size_t first = 0, last = 0;
+  double peak = 0;
+  for (std::size_t i = 4800; i + 1 < sound.size(); ++i) {
+    peak = std::max(peak, std::abs(static_cast<double>(sound[i])));
+    if (sound[i] < 0 && sound[i + 1] >= 0) {
+      if (crossings == 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  ASSERT_GT(crossings, 100);
+  const double hz = (crossings - 1) * 48000.0 / static_cast<double>(last - first);
+  EXPECT_NEAR(hz, expectedHz, 1.0);
+  EXPECT_GT(peak, 2000);
+}
+
+TEST_F(AudioClockTest, WithoutAChipTheDeviceGetsSilence) {
+  pc::MachineOptions options;
+  options.oplPresent = false;
+  pc::Machine quiet(options);
+  AudioClock clock(quiet, AUDIO_S16SYS, 2, 48000, 256);
+  std::vector<std::uint8_t> buffer(1024, 0x55);
+  clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+  for (std::uint8_t byte : buffer) ASSERT_EQ(byte, 0);
+  EXPECT_GT(quiet.Now(), 0u);
+}
+
+}  // namespace
+}  // namespace host

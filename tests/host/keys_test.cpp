@@ -1,0 +1,184 @@
+// BIOS codes of keys: the 83-key service's table, characters, and what the window and terminal
+// hosts make of their keyboards' keys.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "host/keys.h"
+
+#ifdef VORNAKLE_HAVE_SDL
+#include "host/window_host.h"
+#endif
+#ifdef VORNAKLE_HAVE_CURSES
+#include <curses.h>
+
+#include "host/terminal_keys.h"
+#endif
+
+namespace host {
+namespace {
+
+std::uint16_t Word(const std::optional<BiosKey>& key) {
+  return key ? static_cast<std::uint16_t>(key->scan << 8 | key->character) : 0;
+}
+
+struct KeyCase {
+  Key key;
+  Modifiers modifiers;
+  std::uint16_t expected;  // 0: the service gives no code
+};
+
+class BiosKeyTable : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(BiosKeyTable, GivesTheCodeOfInt16Function0) {
+  const KeyCase& c = GetParam();
+  EXPECT_EQ(Word(BiosKeyFor(c.key, c.modifiers)), c.expected);
+}
+
+constexpr Modifiers kNone{};
+constexpr Modifiers kShift{true, false, false};
+constexpr Modifiers kCtrl{false, true, false};
+constexpr Modifiers kAlt{false, false, true};
+constexpr Modifiers kCtrlAlt{false, true, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BiosKeyTable,
+    testing::Values(
+        // The reader's keys.
+        KeyCase{Key::kEnter, kNone, 0x1C0D}, KeyCase{Key::kEscape, kNone, 0x011B},
+        KeyCase{Key::kUp, kNone, 0x4800}, KeyCase{Key::kDown, kNone, 0x5000},
+        KeyCase{Key::kLeft, kNone, 0x4B00}, KeyCase{Key::kRight, kNone, 0x4D00},
+        KeyCase{Key::kPageUp, kNone, 0x4900}, KeyCase{Key::kPageDown, kNone, 0x5100},
+        KeyCase{Key::kHome, kNone, 0x4700}, KeyCase{Key::kEnd, kNone, 0x4F00},
+        KeyCase{Key::kF1, kNone, 0x3B00}, KeyCase{Key::kF2, kNone, 0x3C00},
+        KeyCase{Key::kF3, kNone, 0x3D00},
+        // Modifiers as the BIOS reports them.
+        KeyCase{Key::kEnter, kCtrl, 0x1C0A}, KeyCase{Key::kF1, kShift, 0x5400},
+        KeyCase{Key::kF1, kCtrl, 0x5E00}, KeyCase{Key::kF3, kAlt, 0x6A00},
+        KeyCase{Key::kF10, kAlt, 0x7100}, KeyCase{Key::kLeft, kCtrl, 0x7300},
+        KeyCase{Key::kPageDown, kCtrl, 0x7600}, KeyCase{Key::kHome, kCtrl, 0x7700},
+        KeyCase{Key::kBackspace, kNone, 0x0E08}, KeyCase{Key::kTab, kShift, 0x0F00},
+        // Alt is looked at before Ctrl.
+        KeyCase{Key::kF2, kCtrlAlt, 0x6900},
+        // Codes only the enhanced service has are dropped.
+        KeyCase{Key::kF11, kNone, 0}, KeyCase{Key::kF12, kShift, 0},
+        KeyCase{Key::kUp, kCtrl, 0}, KeyCase{Key::kEscape, kAlt, 0},
+        KeyCase{Key::kEnter, kAlt, 0}));
+
+TEST(CharacterKeys, CarryTheScanCodeOfTheirUsKey) {
+  EXPECT_EQ(Word(CharacterKey(' ')), 0x3920);
+  EXPECT_EQ(Word(CharacterKey('a')), 0x1E61);
+  EXPECT_EQ(Word(CharacterKey('A')), 0x1E41);
+  EXPECT_EQ(Word(CharacterKey('1')), 0x0231);
+  EXPECT_EQ(Word(CharacterKey('!')), 0x0221);
+  EXPECT_EQ(Word(CharacterKey('0')), 0x0B30);
+  EXPECT_EQ(Word(CharacterKey('/')), 0x352F);
+  EXPECT_EQ(Word(CharacterKey('~')), 0x297E);
+  // A character with no key of its own comes with scan code 0, as Alt and the keypad type it.
+  EXPECT_EQ(Word(CharacterKey(0x82)), 0x0082);
+}
+
+TEST(CharacterKeys, ControlAndAltLetters) {
+  EXPECT_EQ(Word(ControlLetterKey('c')), 0x2E03);
+  EXPECT_EQ(Word(ControlLetterKey('Z')), 0x2C1A);
+  EXPECT_FALSE(ControlLetterKey('1'));
+  EXPECT_EQ(Word(AltCharacterKey('x')), 0x2D00);
+  EXPECT_EQ(Word(AltCharacterKey('1')), 0x7800);
+  EXPECT_EQ(Word(AltCharacterKey('0')), 0x8100);
+  EXPECT_FALSE(AltCharacterKey('['));
+}
+
+TEST(KeyScripts, NamesAndSingleCharacters) {
+  std::vector<BiosKey> keys;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("Down  Enter PgDn Esc x", keys, error));
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(Word(keys[0]), 0x5000);
+  EXPECT_EQ(Word(keys[1]), 0x1C0D);
+  EXPECT_EQ(Word(keys[2]), 0x5100);
+  EXPECT_EQ(Word(keys[3]), 0x011B);
+  EXPECT_EQ(keys[4].character, 'x');
+  keys.clear();
+  EXPECT_FALSE(ParseKeyScript("Down Sideways", keys, error));
+  EXPECT_NE(error.find("Sideways"), std::string::npos);
+}
+
+#ifdef VORNAKLE_HAVE_SDL
+struct SdlCase {
+  SDL_Keycode sym;
+  Uint16 mod;
+  std::uint16_t expected;
+};
+
+class SdlKeys : public testing::TestWithParam<SdlCase> {};
+
+TEST_P(SdlKeys, BecomeBiosCodes) {
+  const SdlCase& c = GetParam();
+  EXPECT_EQ(Word(SdlKeyToBios(c.sym, c.mod)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, SdlKeys,
+    testing::Values(
+        SdlCase{SDLK_RETURN, KMOD_NONE, 0x1C0D}, SdlCase{SDLK_KP_ENTER, KMOD_NONE, 0x1C0D},
+        SdlCase{SDLK_ESCAPE, KMOD_NONE, 0x011B}, SdlCase{SDLK_UP, KMOD_NONE, 0x4800},
+        SdlCase{SDLK_PAGEDOWN, KMOD_NONE, 0x5100}, SdlCase{SDLK_END, KMOD_NONE, 0x4F00},
+        SdlCase{SDLK_F3, KMOD_NONE, 0x3D00}, SdlCase{SDLK_F1, KMOD_LSHIFT, 0x5400},
+        SdlCase{SDLK_LEFT, KMOD_RCTRL, 0x7300},
+        // The keypad's cursor keys with Num Lock off; with it on they type digits (text).
+        SdlCase{SDLK_KP_8, KMOD_NONE, 0x4800}, SdlCase{SDLK_KP_3, KMOD_NONE, 0x5100},
+        SdlCase{SDLK_KP_7, KMOD_NONE, 0x4700}, SdlCase{SDLK_KP_8, KMOD_NUM, 0},
+        // Characters come from text events, except with Ctrl or Alt.
+        SdlCase{SDLK_a, KMOD_NONE, 0}, SdlCase{SDLK_c, KMOD_LCTRL, 0x2E03},
+        SdlCase{SDLK_x, KMOD_LALT, 0x2D00}, SdlCase{SDLK_F12, KMOD_NONE, 0}));
+#endif
+
+#ifdef VORNAKLE_HAVE_CURSES
+struct TerminalCase {
+  bool isKeyCode;
+  std::uint32_t value;
+  std::uint16_t expected;
+};
+
+class TerminalKeys : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalKeys, BecomeBiosCodes) {
+  const TerminalCase& c = GetParam();
+  const ControlCursorKeys control{600, 601, 602, 603, 604, 605};
+  EXPECT_EQ(Word(TerminalKeyToBios(c.isKeyCode, c.value, control)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalKeys,
+    testing::Values(
+        TerminalCase{false, '\r', 0x1C0D}, TerminalCase{false, '\n', 0x1C0D},
+        TerminalCase{true, KEY_ENTER, 0x1C0D}, TerminalCase{false, 27, 0x011B},
+        TerminalCase{true, KEY_UP, 0x4800}, TerminalCase{true, KEY_DOWN, 0x5000},
+        TerminalCase{true, KEY_LEFT, 0x4B00}, TerminalCase{true, KEY_RIGHT, 0x4D00},
+        TerminalCase{true, KEY_PPAGE, 0x4900}, TerminalCase{true, KEY_NPAGE, 0x5100},
+        TerminalCase{true, KEY_HOME, 0x4700}, TerminalCase{true, KEY_END, 0x4F00},
+        TerminalCase{true, KEY_F(1), 0x3B00}, TerminalCase{true, KEY_F(2), 0x3C00},
+        TerminalCase{true, KEY_F(3), 0x3D00}, TerminalCase{true, KEY_F(13), 0x5400},
+        TerminalCase{true, KEY_F(27), 0x6000},
+        // The keypad's corner keys as terminfo names them.
+        TerminalCase{true, KEY_A1, 0x4700}, TerminalCase{true, KEY_C3, 0x5100},
+        // Ctrl+cursor keys through their run-time codes.
+        TerminalCase{true, 600, 0x7300}, TerminalCase{true, 605, 0x7600},
+        // Ctrl+C is a key like any other: the break key is off.
+        TerminalCase{false, 3, 0x2E03}, TerminalCase{false, 127, 0x0E08},
+        TerminalCase{false, 'q', 0x1071}, TerminalCase{false, 0x00E9, 0x0082},  // é
+        TerminalCase{false, 0x2591, 0x00B0},                                 // ░
+        TerminalCase{false, 0x4E2D, 0}, TerminalCase{true, KEY_F(12), 0}));
+
+TEST(TerminalKeys, KeypadInApplicationMode) {
+  EXPECT_EQ(Word(KeypadApplicationKey('x')), 0x4800);
+  EXPECT_EQ(Word(KeypadApplicationKey('r')), 0x5000);
+  EXPECT_EQ(Word(KeypadApplicationKey('s')), 0x5100);
+  EXPECT_EQ(Word(KeypadApplicationKey('M')), 0x1C0D);
+  EXPECT_FALSE(KeypadApplicationKey('A'));
+}
+#endif
+
+}  // namespace
+}  // namespace host

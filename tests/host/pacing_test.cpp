@@ -1,0 +1,82 @@
+// VGA frame counting and pause deadlines.
+#include <gtest/gtest.h>
+
+#include "host/pacing.h"
+
+namespace host {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+class Pacing : public testing::Test {
+ protected:
+  SteadyClock::time_point t0 = SteadyClock::time_point{} + std::chrono::hours(1);
+};
+
+TEST_F(Pacing, FramesCountAtVgaRate) {
+  FramePacer pacer(t0);
+  EXPECT_EQ(pacer.FrameAt(t0), 0u);
+  EXPECT_EQ(pacer.FrameAt(t0 + microseconds(14267)), 0u);  // a frame lasts 14.268 ms
+  EXPECT_EQ(pacer.FrameAt(t0 + microseconds(14269)), 1u);
+  EXPECT_EQ(pacer.FrameAt(t0 + std::chrono::seconds(1)), 70u);
+  EXPECT_EQ(pacer.FrameAt(t0 + std::chrono::seconds(1000)), 70087u);
+  EXPECT_EQ(pacer.FrameAt(t0 - milliseconds(5)), 0u);
+}
+
+TEST_F(Pacing, OnePicturePerFrame) {
+  FramePacer pacer(t0);
+  EXPECT_TRUE(pacer.TakeDue(t0));
+  EXPECT_FALSE(pacer.TakeDue(t0 + milliseconds(5)));
+  EXPECT_FALSE(pacer.TakeDue(t0 + milliseconds(14)));
+  EXPECT_TRUE(pacer.TakeDue(t0 + milliseconds(15)));
+  EXPECT_EQ(pacer.lastFrame(), 1u);
+  // A late call takes the frame it is in; frames missed are not made up.
+  EXPECT_TRUE(pacer.TakeDue(t0 + milliseconds(100)));
+  EXPECT_EQ(pacer.lastFrame(), 7u);
+  EXPECT_FALSE(pacer.TakeDue(t0 + milliseconds(101)));
+}
+
+TEST_F(Pacing, NextDueIsTheFirstMomentOfTheNextPicture) {
+  for (int every : {1, 2}) {
+    FramePacer pacer(t0, every);
+    ASSERT_TRUE(pacer.TakeDue(t0 + milliseconds(30)));
+    const auto next = pacer.NextDue();
+    EXPECT_EQ(pacer.FrameAt(next), pacer.lastFrame() + static_cast<std::uint64_t>(every));
+    EXPECT_LT(pacer.FrameAt(next - microseconds(1)),
+              pacer.lastFrame() + static_cast<std::uint64_t>(every));
+    EXPECT_FALSE(pacer.TakeDue(next - microseconds(1)));
+    EXPECT_TRUE(pacer.TakeDue(next));
+  }
+}
+
+TEST_F(Pacing, EverySecondFrame) {
+  FramePacer pacer(t0, 2);
+  int pictures = 0;
+  for (int ms = 0; ms < 1000; ++ms) pictures += pacer.TakeDue(t0 + milliseconds(ms));
+  EXPECT_EQ(pictures, 36);  // frames 0, 2, ... 70 (frame 70 begins at 998.8 ms)
+}
+
+TEST_F(Pacing, ARunOfPausesLastsWhatItAddsUpTo) {
+  // The flash: 400 pauses of 1 ms, each returning 70 us late, with 5 us of work in between.
+  PauseClock pauses;
+  auto now = t0;
+  SteadyClock::time_point deadline;
+  for (int step = 0; step < 400; ++step) {
+    deadline = pauses.Deadline(now, 1);
+    now = deadline + microseconds(70) + microseconds(5);
+  }
+  EXPECT_EQ(deadline, t0 + milliseconds(400));
+}
+
+TEST_F(Pacing, APauseAfterOtherWorkStartsNow) {
+  PauseClock pauses;
+  EXPECT_EQ(pauses.Deadline(t0, 10), t0 + milliseconds(10));
+  const auto later = t0 + milliseconds(50);
+  EXPECT_EQ(pauses.Deadline(later, 10), later + milliseconds(10));
+  // Returning early (a zero pause) does not move the next one back in time.
+  EXPECT_EQ(pauses.Deadline(later + milliseconds(10), 0), later + milliseconds(10));
+}
+
+}  // namespace
+}  // namespace host
