@@ -343,22 +343,50 @@ void Chip::PrepareOperator(int slot, Block& block) {
     const std::uint16_t att = Att8(e.level + attConst);
     for (int i = 0; i < Block::kMaxSamples; ++i) att8[i] = att;
   } else {
+    // The first sample by the full rules (a key-on is taken there or not at all); from then
+    // on the key is on in attack, decay and sustain and off in release, so each state runs
+    // its own loop until it hands over to the next.
     att8[0] = Att8(StepEnvelope(e, block.steps[0], restart) + attConst);
+    unsigned level = e.level, state = e.state;
     int i = 1;
-    bool accepted;
-    // Attack and decay step by the full rules until they reach a state that only rises.
-    while (i < n && !((e.state == kSustain && e.keyOn) || (e.state == kRelease && !e.keyOn))) {
-      att8[i] = Att8(StepEnvelope(e, block.steps[i], accepted) + attConst);
-      ++i;
+    if (state == kAttack) {
+      // Exponential approach to 0; stalls at the instant rate (only a key-on completes it).
+      const unsigned column = e.rate[kAttack];
+      for (; i < n; ++i) {
+        att8[i] = Att8(level + attConst);
+        if (level == 0) {
+          state = kDecay;
+          ++i;
+          break;
+        }
+        const unsigned step = block.steps[i][column];
+        if (step > 0 && column < kColumnInstant)
+          level = static_cast<unsigned>(static_cast<int>(level) + (~static_cast<int>(level) >> (4 - step)));
+      }
+    }
+    if (state == kDecay) {
+      // Rises until level / 16 equals the sustain value exactly (then no step that sample).
+      const unsigned column = e.rate[kDecay];
+      for (; i < n; ++i) {
+        att8[i] = Att8(level + attConst);
+        const bool off = level >= kLevelOff;
+        if ((off ? 31 : level >> 4) == e.sustain) {
+          level = off ? 511 : level;
+          state = kSustain;
+          ++i;
+          break;
+        }
+        level = off ? 511 : level + ((1u << block.steps[i][column]) >> 1);
+      }
     }
     // Sustain with the key on, release with it off: the level only rises by the step of its
     // rate, or goes to the bottom once off, and the state stays.
-    const unsigned column = e.rate[e.state];
-    unsigned level = e.level;
+    const unsigned column = e.rate[state];
     for (; i < n; ++i) {
       att8[i] = Att8(level + attConst);
       level = level >= kLevelOff ? 511 : level + ((1u << block.steps[i][column]) >> 1);
     }
+    e.state = state;
     o.level = static_cast<std::uint16_t>(level);
     o.state = static_cast<std::uint8_t>(e.state);
   }
