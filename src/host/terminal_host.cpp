@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
 constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
+constexpr auto kEagerAfterKey = std::chrono::milliseconds(500);
 
 // What the emergency restore writes: set up once the terminal is taken, used from signal
 // handlers, so fixed storage and no allocation.
@@ -191,6 +192,11 @@ void TerminalHost::Write(const std::string& bytes) {
   }
 }
 
+void TerminalHost::Queue(BiosKey key) {
+  pending_.push_back(key);
+  eagerUntil_ = std::chrono::steady_clock::now() + kEagerAfterKey;
+}
+
 void TerminalHost::ReadKeys() {
   // Keys go into the BIOS buffer as it has room; the rest wait in the terminal, so a burst of
   // keys (a paste, a test's script) is not cut at 15.
@@ -208,7 +214,7 @@ void TerminalHost::ReadKeys() {
     if (status == KEY_CODE_YES || value != 27) {
       if (auto key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
                                        controlKeys_)) {
-        pending_.push_back(*key);
+        Queue(*key);
       }
     } else {
       ReadAfterEscape();
@@ -231,26 +237,26 @@ void TerminalHost::ReadAfterEscape() {
     const int thirdStatus = get_wch(&third);
     if (thirdStatus == OK && third < 128) {
       if (auto key = KeypadApplicationKey(static_cast<char>(third))) {
-        pending_.push_back(*key);
+        Queue(*key);
         return;
       }
     }
-    pending_.push_back(*AltCharacterKey('O'));
+    Queue(*AltCharacterKey('O'));
     if (thirdStatus != ERR) {
       if (auto key = TerminalKeyToBios(thirdStatus == KEY_CODE_YES,
                                        static_cast<std::uint32_t>(third), controlKeys_)) {
-        pending_.push_back(*key);
+        Queue(*key);
       }
     }
     return;
   }
   if (nextStatus == OK && next > 32 && next < 127) {
     if (auto key = AltCharacterKey(static_cast<char>(next))) {
-      pending_.push_back(*key);
+      Queue(*key);
       return;
     }
   }
-  pending_.push_back(*BiosKeyFor(Key::kEscape));
+  Queue(*BiosKeyFor(Key::kEscape));
   if (nextStatus == ERR) return;
   if (nextStatus == KEY_CODE_YES && next == KEY_RESIZE) {
     drawnOnce_ = false;
@@ -258,18 +264,26 @@ void TerminalHost::ReadAfterEscape() {
   }
   if (auto key = TerminalKeyToBios(nextStatus == KEY_CODE_YES, static_cast<std::uint32_t>(next),
                                    controlKeys_)) {
-    pending_.push_back(*key);
+    Queue(*key);
   }
 }
 
 void TerminalHost::PresentIfDue() {
   if (!active_ || gone_) return;
-  if (!pacer_.TakeDue(std::chrono::steady_clock::now())) return;
-  clock_->Check();
-  Present();
+  const auto now = std::chrono::steady_clock::now();
+  // Once every other frame; after a key at every wait, so that its effect shows at once.
+  const bool due = pacer_.TakeDue(now);
+  const std::uint64_t frame = pacer_.FrameAt(now);
+  const bool eager = now < eagerUntil_ && frame != presentedFrame_;
+  if (!due && !eager) return;
+  if (due) clock_->Check();
+  if (Present(frame)) {
+    presentedFrame_ = frame;
+    eagerUntil_ = {};
+  }
 }
 
-void TerminalHost::Present() {
+bool TerminalHost::Present(std::uint64_t frame) {
   if (continued.exchange(false)) {
     picture_->Invalidate();
     drawnOnce_ = false;
@@ -285,8 +299,9 @@ void TerminalHost::Present() {
       picture_->Invalidate();
       if (cursorShown_) curs_set(0);
       cursorShown_ = false;
+      return true;
     }
-    return;
+    return false;
   }
   const int top = (height - pc::kRows) / 2;
   const int left = (width - pc::kColumns) / 2;
@@ -299,10 +314,9 @@ void TerminalHost::Present() {
   }
   top_ = top;
   left_ = left;
-  const std::uint64_t frame = pacer_.lastFrame();
   CopyPicture(machine_, *copy_);
   const int phase = VisiblePhase(*copy_, frame);
-  if (out.empty() && phase == shownPhase_ && SamePicture(*copy_, *shown_)) return;
+  if (out.empty() && phase == shownPhase_ && SamePicture(*copy_, *shown_)) return false;
   picture_->Render(*copy_, frame, top, left, out);
   const bool cursor = CursorShows(*copy_);
   if (cursor) {
@@ -316,6 +330,7 @@ void TerminalHost::Present() {
   }
   std::swap(copy_, shown_);
   shownPhase_ = phase;
+  return true;
 }
 
 void TerminalHost::FeedEscapeWhenEnding() {

@@ -36,8 +36,10 @@ class TerminalHost : public HostBase {
   void Stop();
   void ReadKeys();
   void ReadAfterEscape();
+  void Queue(BiosKey key);
   void PresentIfDue();
-  void Present();
+  // Shows the picture of VGA frame `frame`; false when nothing changed and nothing was written.
+  bool Present(std::uint64_t frame);
   void FeedEscapeWhenEnding();
   void WaitForInput(std::chrono::steady_clock::duration wait);
   void Write(const std::string& bytes);
@@ -62,6 +64,8 @@ class TerminalHost : public HostBase {
   std::string clear_;
   ControlCursorKeys controlKeys_;
   FramePacer pacer_;
+  std::uint64_t presentedFrame_ = ~std::uint64_t{0};
+  std::chrono::steady_clock::time_point eagerUntil_{};  // look at every wait until then
   PauseClock pauses_;
   std::unique_ptr<Clock> clock_;
 };

@@ -227,9 +227,13 @@ void WindowHost::FeedEscapeWhenClosing() {
 
 void WindowHost::PresentIfDue() {
   if (failed_ || closing_) return;
-  if (!pacer_.TakeDue(std::chrono::steady_clock::now())) return;
-  clock_->Check();
-  const std::uint64_t frame = pacer_.lastFrame();
+  const auto now = std::chrono::steady_clock::now();
+  // The picture is looked at once a frame; after a key, at every wait, so that what the key
+  // changed is shown at once, still never more than one picture a frame.
+  const bool due = pacer_.TakeDue(now);
+  const std::uint64_t frame = pacer_.FrameAt(now);
+  if (!due && !(keyPending_ && frame != presentedFrame_)) return;
+  if (due) clock_->Check();
   CopyPicture(machine_, *copy_);
   const int phase = VisiblePhase(*copy_, frame);
   const bool changed = !drawn_ || phase != shownPhase_ || !SamePicture(*copy_, *shown_);
@@ -248,6 +252,7 @@ void WindowHost::PresentIfDue() {
   }
   Show();
   exposed_ = false;
+  presentedFrame_ = frame;
   ++stats_.frames;
   if (keyPending_ && changed) {
     const auto latency = std::chrono::steady_clock::now() - keyTime_;

@@ -71,6 +71,7 @@ class WindowHost : public HostBase {
   int shownPhase_ = -1;
   bool drawn_ = false;
   bool exposed_ = true;
+  std::uint64_t presentedFrame_ = ~std::uint64_t{0};  // the VGA frame of the last picture
   FramePacer pacer_;
   PauseClock pauses_;
   std::unique_ptr<Clock> clock_;
