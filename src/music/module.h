@@ -2,8 +2,29 @@
 // fields the player reads, and reads that never leave the module.
 //
 // A module comes from the issue file, which anyone can hand a user, so every byte the player
-// takes from it goes through the reads below. What a malformed module is read as is listed in
-// docs/player.md and beside each read.
+// takes from it goes through the reads below, and nothing is read outside the module or the
+// work area. A well-formed module plays exactly as its format says; what a malformed one is
+// read as (the same table is in docs/player.md):
+//
+//   module ends early             a byte past the end reads 0, a word not wholly inside reads 0;
+//                                 the track walk stops at the end (a record whose number is cut
+//                                 off is not indexed); a track item past the end, or an event
+//                                 cut off by it, is read as a run of 127 empty rows
+//   track record numbered >= 576  walked over and not indexed
+//   track table entry >= 576      that channel has no track
+//   order entry > lastPattern     all nine channels of that position have no track
+//   no record for a track number  no track: the channel reads 127 empty rows (bit 7 set, so no
+//                                 per-tick effects), i.e. 64 empty rows, its note sounds on
+//   run item 80h                  covers no row: the walk adds 0 rows as written, and play and
+//                                 the fast-forward pass over it to the next item in the same row
+//   notes 13..15                  read as no note (0)
+//   instruments 27..31            read as no instrument (0)
+//   volume 64..127 (command 4)    stored as given; UpdateLevels takes the curve at 63
+//   pitch effect, channel note 0  arpeggio step, slides and portamento step do nothing (no write,
+//                                 no state change); PortaStart still records the target
+//   command 9, tens digit 10..12  no sub-command: nothing happens
+//   lastPattern 255               256 patterns, counted in 16 bits
+//   songLength above 128          read as 128, so an order position stays inside the order list
 #pragma once
 #include <cstdint>
 
