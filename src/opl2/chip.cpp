@@ -60,7 +60,7 @@ constexpr unsigned kAttenuationSilent = 384;
 
 }  // namespace
 
-Chip::Chip(Convention convention) : convention_(convention) { Reset(); }
+Chip::Chip(Convention convention) : convention_(convention), tables_(&GetTables()) { Reset(); }
 
 void Chip::Reset() {
   op_ = {};
@@ -88,7 +88,7 @@ std::uint8_t Chip::ReadStatus() const {
 void Chip::UpdateOperator(Operator& o) {
   const int slot = static_cast<int>(&o - op_.data());
   const Channel& ch = ch_[ChannelOfSlot(slot)];
-  const Tables& tables = GetTables();
+  const Tables& tables = *tables_;
 
   o.amMask = (o.reg20 & 0x80) ? 0xff : 0;
   o.wave = tables.waves[wse_ ? o.ws : 0].data();
@@ -181,7 +181,8 @@ void Chip::Write(std::uint8_t reg, std::uint8_t value) {
         // BDh | AM depth | VIB depth | RHY | BD | SD | TOM | TC | HH |
         bd_ = value;
         UpdateDrumKeys();
-        for (Operator& o : op_) UpdateOperator(o);  // vibrato depth
+        for (Operator& o : op_)
+          if (o.reg20 & 0x40) UpdateOperator(o);  // the vibrato depth
         return;
       }
       // B0h-B8h | - - | KON | BLOCK 4..2 | FNUM 9..8 |
@@ -309,25 +310,17 @@ struct Chip::Block {
   return before;
 }
 
-namespace {
-
 // True when no envelope step changes level or state while the key stays as it is (and a block
 // never sees a key change): the silent released operator, a held sustain, any rate 0.
-bool EnvelopeHeld(unsigned state, unsigned level, bool keyOn, const std::uint8_t* rate,
-                  unsigned sustain) {
-  switch (state) {
-    case 3:  // release
-      return !keyOn && (level == 511 || (rate[3] == 0 && level < kLevelOff));
-    case 0:  // attack
-      return keyOn && rate[0] == 0 && level != 0;
-    case 1:  // decay
-      return keyOn && rate[1] == 0 && level < kLevelOff && (level >> 4) != sustain;
-    default:
-      return keyOn && rate[2] == 0 && level < kLevelOff;
+bool Chip::EnvelopeHeld(const EnvelopeState& e) {
+  switch (e.state) {
+    case kRelease: return !e.keyOn && (e.level == 511 || (e.rate[kRelease] == 0 && e.level < kLevelOff));
+    case kAttack: return e.keyOn && e.rate[kAttack] == 0 && e.level != 0;
+    case kDecay:
+      return e.keyOn && e.rate[kDecay] == 0 && e.level < kLevelOff && (e.level >> 4) != e.sustain;
+    default: return e.keyOn && e.rate[kSustain] == 0 && e.level < kLevelOff;
   }
 }
-
-}  // namespace
 
 // The operator pass: one operator's envelope and phase over the block, into att8 and phase.
 // Keys do not change within a block, so a key-on can only be accepted on its first sample.
@@ -338,7 +331,7 @@ void Chip::PrepareOperator(int slot, Block& block) {
   std::uint16_t* att8 = block.att8[slot];
   EnvelopeState e{o.level, o.state, o.key != 0, o.rate, o.sustain};
   bool restart = false;
-  if (EnvelopeHeld(e.state, e.level, e.keyOn, e.rate, e.sustain)) {
+  if (EnvelopeHeld(e)) {
     // Whole rows, a fixed count: the compiler turns such loops into vector stores.
     const std::uint16_t att = Att8(e.level + attConst);
     for (int i = 0; i < Block::kMaxSamples; ++i) att8[i] = att;
@@ -544,7 +537,7 @@ std::uint32_t Chip::StepNoise(std::uint32_t noise) {
 
 template <bool kCard>
 void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
-  const Tables& tables = GetTables();
+  const Tables& tables = *tables_;
   Block block;
   block.magnitude = tables.magnitude.data();
   while (n > 0) {

@@ -7,12 +7,17 @@
 
 namespace opl2 {
 
+struct Tables;
+
 inline constexpr std::uint32_t kSampleRate = 49716;  // 3579545 Hz / 72
 
-// How the chip's output is formed. Both conventions share the die's pipeline: a write applied
-// before sample n reaches the phase and the envelope level from sample n + 1 on, and a negative
-// operator output is the bit inverse of its magnitude (-m - 1, so a silent operator in the
-// negative half of its wave gives -1).
+// How the chip's output is formed, chosen when the chip is made. Both conventions share the
+// die's pipeline: a write applied before sample n reaches the phase and the envelope level from
+// sample n + 1 on (TL, KSL, AM, waveform, connection and feedback act at sample n, a tremolo
+// depth change at n + 1), and a negative operator output is the bit inverse of its magnitude
+// (-m - 1, so a silent operator in the negative half of its wave gives -1).
+// Play with kCard: it is the YM3812 as heard from a card; kReference exists to be compared
+// sample by sample with the reference renders (the tests use it).
 enum class Convention {
   // The reference renders: in FM the carrier is modulated by the modulator's output of the same
   // sample (an additive channel mixes both of the same sample), and the sum of the nine channels
@@ -25,6 +30,16 @@ enum class Convention {
   kCard,
 };
 
+// The whole YM3812: 18 operators in 9 channels (or 6 and the five rhythm sounds), envelopes on
+// the chip's global counter, tremolo and vibrato, the four waveforms behind 01h bit 5, CSM and
+// note select, both timers with the status register. Choices where the chip is not pinned down:
+// - WSE (01h bit 5) off: every operator plays the sine; E0h values are kept and used again once
+//   WSE is set.
+// - A masked timer cannot raise its flag; a flag already up stays until an IRQ reset (04h bit 7).
+// - CSM: each timer 1 overflow keys every operator for one sample (the envelope then releases).
+// - Rhythm: the bass drum is channel 6's voice of which only the carrier is heard; the noise
+//   generator (23-bit, x^23 + x^14 + 1) steps once per operator slot, 18 times a sample.
+// Generating allocates nothing and takes no lock.
 class Chip {
  public:
   explicit Chip(Convention convention = Convention::kReference);
@@ -83,6 +98,7 @@ class Chip {
     unsigned sustain;
   };
   static unsigned StepEnvelope(EnvelopeState& e, const std::uint8_t* steps, bool& accepted);
+  static bool EnvelopeHeld(const EnvelopeState& e);
   void PrepareOperator(int slot, Block& block);
   template <bool kCard, int kFirstChannel>
   void RenderGroup(Block& block);
@@ -99,6 +115,7 @@ class Chip {
   void ClockTimers(std::uint64_t sample);
 
   Convention convention_;
+  const Tables* tables_;
   std::array<Operator, kOperators> op_{};
   std::array<Channel, kChannels> ch_{};
   bool wse_ = false, csm_ = false, nts_ = false;
