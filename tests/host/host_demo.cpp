@@ -43,6 +43,7 @@ void DrawScreen() {
   }
   Put(0, kKeyRow, "KEYS", 0x0F);
   Put(0, 9, "BLINK", 0x8C);  // light red, blinking
+  Put(77, 24, "END", 0x4F);  // white on red in the last cells: the picture's far corner
 }
 
 std::string keysShown;

@@ -1,0 +1,171 @@
+// The terminal host inside tmux, driven by the host demo: the screen centred as CP437 glyphs in
+// the DAC's colours, keys as BIOS codes, too small a terminal, and the terminal given back as it
+// was on every way out (Escape, SIGTERM, SIGHUP, a crash, a program that does not answer).
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "e2e_support.h"
+#include "pc/cp437.h"
+
+namespace e2e {
+namespace {
+
+// Without the blanks at the end (tmux drops them; FFh shows as a no-break space).
+std::string TrimRight(std::string row) {
+  for (;;) {
+    if (!row.empty() && row.back() == ' ') {
+      row.pop_back();
+    } else if (row.size() >= 2 && row.compare(row.size() - 2, 2, "\u00A0") == 0) {
+      row.resize(row.size() - 2);
+    } else {
+      return row;
+    }
+  }
+}
+
+constexpr const char* kTerminalEnvironment = "VORNAKLE_HOST=terminal VORNAKLE_AUDIO=none";
+
+class TerminalHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  }
+  // Starts the demo in a pane of width x height; true once its screen shows.
+  bool StartDemo(Tmux& tmux, const std::string& arguments = "",
+                 const std::string& environment = kTerminalEnvironment) {
+    if (!tmux.ok()) return false;
+    tmux.Type(RecordedRun(dir, environment, Quote(DemoPath()) + " " + arguments));
+    return tmux.WaitForText("HOST DEMO");
+  }
+  // The program the pane's shell runs: the last of its line of descendants.
+  static int ProgramPid(Tmux& tmux) {
+    int pid = std::atoi(tmux.Format("#{pane_pid}").c_str());
+    for (;;) {
+      const int child = std::atoi(Shell("pgrep -n -P " + std::to_string(pid)).c_str());
+      if (child <= 0) return pid;
+      pid = child;
+    }
+  }
+  // The pane's shell is back, the program's exit code was code, and the terminal is as before.
+  void ExpectRestored(Tmux& tmux, const std::string& code) {
+    ASSERT_TRUE(tmux.WaitForText("EXIT=" + code)) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
+    EXPECT_EQ(tmux.Format("#{keypad_cursor_flag}"), "0");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "stty.after"); }));
+    EXPECT_EQ(ReadFile(dir / "stty.before"), ReadFile(dir / "stty.after"));
+  }
+  TempDir dir;
+};
+
+TEST_F(TerminalHost, DrawsTheScreenCentredAsGlyphs) {
+  Tmux tmux(100, 31);
+  ASSERT_TRUE(StartDemo(tmux));
+  const std::vector<std::string> rows = tmux.Rows();
+  ASSERT_GE(rows.size(), 28u);
+  // (31 - 25) / 2 = 3 rows and (100 - 80) / 2 = 10 columns around the screen.
+  EXPECT_EQ(rows[3], std::string(10, ' ') + "HOST DEMO");
+  for (int line = 0; line < 4; ++line) {
+    std::string expected(10, ' ');
+    for (int code = line * 64; code < line * 64 + 64; ++code) {
+      pc::AppendCp437AsUtf8(expected, static_cast<std::uint8_t>(code));
+    }
+    EXPECT_EQ(TrimRight(rows[static_cast<std::size_t>(5 + line)]), TrimRight(expected))
+        << "the row of codes from " << line * 64;
+  }
+  EXPECT_NE(rows[27].find("END"), std::string::npos);
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  const std::string after = tmux.Capture();
+  EXPECT_NE(after.find("host demo\ndemo bye\nEXIT=0"), std::string::npos) << after;
+}
+
+TEST_F(TerminalHost, KeysBecomeBiosCodes) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux));
+  tmux.Keys("Up Down Left Right PageUp PageDown Home End");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800 5000 4B00 4D00 4900 5100 4700 4F00")) << tmux.Capture();
+  // More keys at once than the BIOS buffer holds: none is lost.
+  tmux.Keys("F1 F2 F3 F1 F2 F3 F1 F2 F3 Enter a C-c BSpace Tab KP8 KP3");
+  ASSERT_TRUE(tmux.WaitForText("   24")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("KEYS  3D00 1C0D 1E61 2E03 0E08 0F09 4800 5100"), std::string::npos)
+      << tmux.Capture();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(tmux.WaitForText("   25"));
+  EXPECT_NE(tmux.Capture().find(" 2D00 "), std::string::npos);
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+}
+
+TEST_F(TerminalHost, ColoursComeFromTheDac) {
+  struct Case {
+    std::string environment;
+    std::string titleColours;  // as tmux reports the title's SGR
+  };
+  const Case cases[] = {
+      {"COLORTERM=truecolor", "38;2;255;255;85"},
+      {"", "38;5;227"},
+      {"TERM=xterm", "\x1b[1m"},  // eight colours in terminfo: a bright foreground is bold
+  };
+  for (const Case& c : cases) {
+    Tmux tmux(80, 25);
+    ASSERT_TRUE(StartDemo(tmux, "", std::string(kTerminalEnvironment) + " " + c.environment));
+    const std::string pane = tmux.Capture(true);
+    const std::size_t title = pane.find("HOST DEMO");
+    ASSERT_NE(title, std::string::npos);
+    const std::size_t rowStart = pane.rfind('\n', title);
+    const std::size_t from = rowStart == std::string::npos ? 0 : rowStart + 1;
+    const std::string sgr = pane.substr(from, title - from);
+    EXPECT_NE(sgr.find(c.titleColours), std::string::npos) << c.environment << ": " << sgr;
+    tmux.Keys("Escape");
+    ExpectRestored(tmux, "0");
+  }
+}
+
+TEST_F(TerminalHost, TooSmallATerminalIsToldAndTheReaderGoesOn) {
+  Tmux tmux(70, 20);
+  ASSERT_TRUE(tmux.ok());
+  tmux.Type(RecordedRun(dir, kTerminalEnvironment, Quote(DemoPath())));
+  ASSERT_TRUE(tmux.WaitForText("needs a terminal of 80 x 25")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("This one is 70 x 20"), std::string::npos);
+  tmux.Keys("Up");  // keys still reach the program
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitForText("HOST DEMO"));
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800"));
+  EXPECT_EQ(tmux.Capture().find("needs a terminal"), std::string::npos);
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+}
+
+TEST_F(TerminalHost, SigtermAndSighupEndTheProgramInOrder) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    Tmux tmux(80, 25);
+    ASSERT_TRUE(StartDemo(tmux));
+    const int pid = ProgramPid(tmux);
+    ASSERT_GT(pid, 0);
+    kill(pid, signal);
+    ExpectRestored(tmux, "0");
+    EXPECT_NE(tmux.Capture().find("demo bye"), std::string::npos) << signal;
+  }
+}
+
+TEST_F(TerminalHost, ACrashGivesTheTerminalBack) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux, "crash"));
+  tmux.Keys("x");
+  ExpectRestored(tmux, std::to_string(128 + SIGSEGV));
+}
+
+TEST_F(TerminalHost, AProgramThatDoesNotAnswerIsEndedAfterTheSignal) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux, "stall"));
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  2D78"));
+  kill(ProgramPid(tmux), SIGTERM);
+  ExpectRestored(tmux, std::to_string(128 + SIGTERM));
+}
+
+}  // namespace
+}  // namespace e2e
