@@ -52,6 +52,14 @@ bool CompareOne(const std::filesystem::path& regs, opl2::Convention convention) 
   const auto ref = opl2::ReadRawSamples(raw.string());
   if (!ref) throw vrk::Failure{"cannot read the reference render " + raw.string()};
 
+  if (stream.sampleCount != ref->size()) {
+    // Not rendered: a length mismatch fails the comparison by itself (and a hostile count must
+    // not size a buffer).
+    std::printf("%-20s length differs: the stream has %llu samples, %s %zu\n", name.c_str(),
+                static_cast<unsigned long long>(stream.sampleCount), raw.filename().string().c_str(),
+                ref->size());
+    return false;
+  }
   const std::vector<std::int16_t> out = opl2::RenderStream(stream, convention);
   const opl2::CompareStats stats = opl2::CompareSamples(out, *ref);
   std::string first = "-";
@@ -68,10 +76,6 @@ bool CompareOne(const std::filesystem::path& regs, opl2::Convention convention) 
   else std::snprintf(dbText, sizeof dbText, "%.1f", db);
   std::printf("%-20s %9.4f%%  %-18s %8s dB   %s\n", name.c_str(), stats.IdenticalPercent(),
               maxDiff.c_str(), dbText, first.c_str());
-  if (stats.lengthsDiffer) {
-    std::printf("%-20s length differs: %zu samples rendered, %zu in %s\n", "", out.size(),
-                ref->size(), raw.filename().string().c_str());
-  }
   return stats.BitIdentical();
 }
 
