@@ -12,31 +12,15 @@
 
 #include "assets/tables.h"
 #include "command.h"
+#include "tune_source.h"
 #include "music/player.h"
 #include "pc/machine.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw vrk::Failure{"cannot open " + path};
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Tune k's bytes from an issue file, read by path, at the offset the built-in table gives.
-Bytes TuneFromIssue(const std::string& path, int k) {
-  const Bytes issue = ReadFile(path);
-  const std::uint32_t offset = vornakle::TuneOffset(k);
-  const std::uint32_t size = vornakle::Tune(k).size;
-  if (issue.size() < offset + size) {
-    throw vrk::Failure{path + ": too short for tune " + std::to_string(k) + " (" +
-                       std::to_string(size) + " bytes from offset " + std::to_string(offset) +
-                       ", the file has " + std::to_string(issue.size()) + ")"};
-  }
-  return Bytes(issue.begin() + offset, issue.begin() + offset + size);
-}
+using vrk::Bytes;
+using vrk::ReadFile;
+using vrk::TuneFromIssue;
 
 void PutLe(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));

@@ -11,36 +11,20 @@
 
 #include "assets/tables.h"
 #include "command.h"
+#include "tune_source.h"
 #include "music/player.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using vrk::Bytes;
+using vrk::ReadFile;
+using vrk::TuneFromIssue;
 
 constexpr std::uint32_t kVgmRate = 44100;
 constexpr std::uint32_t kYm3812Clock = 3579545;
 constexpr std::uint32_t kHeaderSize = 0x80;  // the 1.51 header, up to and past 0x50
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw vrk::Failure{"cannot open " + path};
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Tune k's bytes from an issue file, read by path, at the offset the built-in table gives.
-Bytes TuneFromIssue(const std::string& path, int k) {
-  const Bytes issue = ReadFile(path);
-  const std::uint32_t offset = vornakle::TuneOffset(k);
-  const std::uint32_t size = vornakle::Tune(k).size;
-  if (issue.size() < offset + size) {
-    throw vrk::Failure{path + ": too short for tune " + std::to_string(k) + " (" +
-                       std::to_string(size) + " bytes from offset " + std::to_string(offset) +
-                       ", the file has " + std::to_string(issue.size()) + ")"};
-  }
-  return Bytes(issue.begin() + offset, issue.begin() + offset + size);
-}
 
 struct TimedWrite {
   std::uint64_t sample;  // at 49716 Hz
