@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"fuzz_issue_file fuzz_build_issue fuzz_tune_compiler fuzz_player"}
+targets=${*:-"fuzz_issue_file fuzz_build_issue fuzz_tune_compiler fuzz_player fuzz_regstream"}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORNAKLE_FUZZ=ON -DVORNAKLE_TESTS=OFF \
   -DVORNAKLE_BENCH=OFF -DVORNAKLE_WITH_SDL=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target $targets >/dev/null
@@ -23,6 +23,7 @@ seed() {  # seed TARGET FILES...
 seed fuzz_issue_file "$issue"
 seed fuzz_build_issue content/articles/*.txt content/lead.txt
 seed fuzz_tune_compiler content/tunes/*.tune
+seed fuzz_regstream ../shared/opl2-reference/0[1-9]*.regs ../shared/opl2-reference/1[0-2]*.regs
 if [ -f "$issue" ]; then
   mkdir -p $corpus/fuzz_player
   offset=66891
