@@ -1,0 +1,156 @@
+// The reader itself in a terminal (tmux): the menu, an article page, the way back, "bye..." on the
+// shell with the terminal as it was; the runs that never wait for a key leave the terminal alone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const char* const kTitles[10] = {
+    "Welcome aboard",        "FM synthesis on the OPL2",   "Inside the issue file",
+    "A tracker player at 50 Hz", "Text-mode art",          "Reader's guide",
+    "Disk mags: a short history", "News in brief",         "The music of this issue",
+    "Credits and goodbye",
+};
+
+class Reader : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  }
+  bool Start(Tmux& tmux, const std::string& arguments,
+             const std::string& environment = "VORNAKLE_HOST=terminal VORNAKLE_AUDIO=none") {
+    if (!tmux.ok()) return false;
+    tmux.Type(RecordedRun(dir, environment, Quote(ReaderPath()) + " " + arguments));
+    return true;
+  }
+  void ExpectRestored(Tmux& tmux, const std::string& code) {
+    ASSERT_TRUE(tmux.WaitForText("EXIT=" + code)) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "stty.after"); }));
+    EXPECT_EQ(ReadFile(dir / "stty.before"), ReadFile(dir / "stty.after"));
+  }
+  bool Shows(Tmux& tmux, const std::string& text) {
+    return tmux.Capture().find(text) != std::string::npos;
+  }
+  // The first line of an article's source that the viewer shows as it is (plain text).
+  static std::string FirstLine(int article) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/articles/%02d.txt", article);
+    std::ifstream in(ContentPath() + name);
+    std::string line;
+    while (std::getline(in, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos && line.size() - first > 8) return line.substr(first);
+    }
+    return "";
+  }
+  TempDir dir;
+};
+
+TEST_F(Reader, MenuArticleAndBackToTheShell) {
+  const bool builtIssue = PutIssueFile(dir);
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(Start(tmux, "-n"));
+  ASSERT_TRUE(tmux.WaitForText(kTitles[0])) << tmux.Capture();
+  // Articles 1 to 6 in the list, one a row from row 10.
+  std::vector<std::string> rows = tmux.Rows();
+  ASSERT_GE(rows.size(), 16u);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NE(rows[static_cast<std::size_t>(9 + k)].find(kTitles[k]), std::string::npos) << k;
+  }
+  EXPECT_FALSE(Shows(tmux, kTitles[6]));
+  // Down past the sixth scrolls the list.
+  tmux.Keys("Down Down Down Down Down Down");
+  ASSERT_TRUE(tmux.WaitForText(kTitles[6]));
+  EXPECT_TRUE(tmux.WaitForNoText(kTitles[0]));
+  const std::string menu = tmux.Capture();
+  // Enter opens article 7; the list goes.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForNoText(kTitles[6])) << tmux.Capture();
+  if (builtIssue) {
+    const std::string first = FirstLine(7);
+    EXPECT_TRUE(tmux.WaitForText(first)) << first << "\n" << tmux.Capture();
+    tmux.Keys("PageDown");
+    EXPECT_TRUE(tmux.WaitForNoText(first)) << tmux.Capture();
+  }
+  // Escape: back to the menu, which kept its place.
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText(kTitles[6]));
+  EXPECT_FALSE(Shows(tmux, kTitles[0]));
+  EXPECT_TRUE(WaitUntil([&] { return tmux.Capture() == menu; })) << tmux.Capture();
+  // Escape in the menu: the orderly exit.
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  EXPECT_NE(tmux.Capture().find("Vornakle 00h\nbye...\nEXIT=0"), std::string::npos)
+      << tmux.Capture();
+}
+
+TEST_F(Reader, F3StepsThroughTheTunes) {
+  PutIssueFile(dir);
+  if (!IssueHasTunes(dir)) GTEST_SKIP() << "the issue has no tunes yet";
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(Start(tmux, ""));
+  ASSERT_TRUE(tmux.WaitForText("Vornakle Theme")) << tmux.Capture();
+  tmux.Keys("F3");
+  ASSERT_TRUE(tmux.WaitForText("Last Light")) << tmux.Capture();
+  tmux.Keys("F3");
+  ASSERT_TRUE(tmux.WaitForText("Ignition")) << tmux.Capture();
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  EXPECT_NE(tmux.Capture().find("bye..."), std::string::npos);
+}
+
+// TERM names no terminal: had the host taken the terminal it would have said so.
+constexpr const char* kUnknownTerminal =
+    "VORNAKLE_HOST=terminal VORNAKLE_AUDIO=none TERM=no-such-terminal";
+
+TEST_F(Reader, TheTextEditionNeverTakesTheTerminal) {
+  PutIssueFile(dir);
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(Start(tmux, "-a", kUnknownTerminal));
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Capture();
+  const std::string pane = tmux.Capture();
+  EXPECT_NE(pane.find("Vornakle 00h\nText version... robi sie ;]\nEXIT=0"), std::string::npos)
+      << pane;
+  EXPECT_EQ(pane.find("cannot use this terminal"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "m-vrk00h.txt"));
+  ExpectRestored(tmux, "0");
+}
+
+TEST_F(Reader, AMissingIssueFileEndsBeforeTheTerminalIsTaken) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(Start(tmux, "", kUnknownTerminal));
+  ASSERT_TRUE(tmux.WaitForText("EXIT=1")) << tmux.Capture();
+  const std::string pane = tmux.Capture();
+  // tmux keeps no trailing blanks; the message's own is checked byte for byte below.
+  EXPECT_NE(pane.find("Vornakle 00h\nbrak pliku m-vrk00h.dat....\nEXIT=1"), std::string::npos)
+      << pane;
+  EXPECT_EQ(pane.find("cannot use this terminal"), std::string::npos);
+  ExpectRestored(tmux, "1");
+}
+
+TEST_F(Reader, StandardOutputCarriesTheMessagesExactly) {
+  Process missing({ReaderPath()}, {{"VORNAKLE_HOST", "headless"}}, dir.path(), dir / "out.txt",
+                  dir / "err.txt");
+  EXPECT_EQ(missing.Wait(), 1);
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbrak pliku m-vrk00h.dat.... \n");
+}
+
+TEST_F(Reader, HeadlessWithAKeyScript) {
+  PutIssueFile(dir);
+  Process reader({ReaderPath(), "-n"},
+                 {{"VORNAKLE_HOST", "headless"}, {"VORNAKLE_KEYS", "Down Enter PgDn Esc Up"}},
+                 dir.path(), dir / "out.txt", dir / "err.txt");
+  EXPECT_EQ(reader.Wait(), 0);
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
+}
+
+}  // namespace
+}  // namespace e2e
