@@ -29,15 +29,16 @@ class FramePacer {
 };
 
 // The end of each pause. The program pauses in steps of a millisecond (the palette flash takes
-// 400 of them), so a step that starts right where the previous one ended is scheduled from that
-// end, not from the moment the host got control back: oversleeping one step shortens the next
-// and a run of pauses lasts what it adds up to.
+// 400 of them), so a step that starts soon after the previous one ended is scheduled from that
+// end, not from the moment the host got control back: oversleeping one step, or presenting a
+// frame inside it, shortens the next, and a run of pauses lasts what it adds up to.
 class PauseClock {
  public:
   SteadyClock::time_point Deadline(SteadyClock::time_point now, std::uint32_t ms);
 
  private:
-  static constexpr std::chrono::microseconds kContinuation{2000};
+  // A frame's drawing and presenting take a few milliseconds at most.
+  static constexpr std::chrono::microseconds kContinuation{20000};
   SteadyClock::time_point lastEnd_{};
   bool any_ = false;
 };

@@ -38,6 +38,9 @@ class WindowHost : public HostBase {
   void StandardOutput(const std::string& text) override;
   void Finish() override;
 
+  // Pictures presented so far (each a frame of the window).
+  std::uint64_t framesPresented() const { return stats_.frames; }
+
  private:
   bool Start();
   void Pump();

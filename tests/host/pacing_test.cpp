@@ -57,6 +57,18 @@ TEST_F(Pacing, EverySecondFrame) {
   EXPECT_EQ(pictures, 36);  // frames 0, 2, ... 70 (frame 70 begins at 998.8 ms)
 }
 
+TEST_F(Pacing, ARunOfPausesWithFramesLastsWhatItAddsUpTo) {
+  // Every 14th step presents a frame, which takes 4 ms.
+  PauseClock pauses;
+  auto now = t0;
+  SteadyClock::time_point deadline;
+  for (int step = 0; step < 400; ++step) {
+    deadline = pauses.Deadline(now, 1);
+    now = std::max(now, deadline) + microseconds(step % 14 == 0 ? 4000 : 60);
+  }
+  EXPECT_EQ(deadline, t0 + milliseconds(400));
+}
+
 TEST_F(Pacing, ARunOfPausesLastsWhatItAddsUpTo) {
   // The flash: 400 pauses of 1 ms, each returning 70 us late, with 5 us of work in between.
   PauseClock pauses;
@@ -72,7 +84,7 @@ TEST_F(Pacing, ARunOfPausesLastsWhatItAddsUpTo) {
 TEST_F(Pacing, APauseAfterOtherWorkStartsNow) {
   PauseClock pauses;
   EXPECT_EQ(pauses.Deadline(t0, 10), t0 + milliseconds(10));
-  const auto later = t0 + milliseconds(50);
+  const auto later = t0 + milliseconds(100);
   EXPECT_EQ(pauses.Deadline(later, 10), later + milliseconds(10));
   // Returning early (a zero pause) does not move the next one back in time.
   EXPECT_EQ(pauses.Deadline(later + milliseconds(10), 0), later + milliseconds(10));
