@@ -24,9 +24,12 @@ bool FramePacer::TakeDue(SteadyClock::time_point now) {
 
 SteadyClock::time_point FramePacer::NextDue() const {
   if (!any_) return start_;
-  const std::uint64_t next = lastFrame_ + static_cast<std::uint64_t>(framesPerPicture_);
-  // The first microsecond at which FrameAt reaches next.
-  const std::uint64_t us = (next * 1000000000u + 70086u) / 70087u;
+  return TimeOfFrame(lastFrame_ + static_cast<std::uint64_t>(framesPerPicture_));
+}
+
+SteadyClock::time_point FramePacer::TimeOfFrame(std::uint64_t frame) const {
+  // The first microsecond at which FrameAt reaches frame.
+  const std::uint64_t us = (frame * 1000000000u + 70086u) / 70087u;
   return start_ + std::chrono::microseconds(us);
 }
 

@@ -19,6 +19,8 @@ class FramePacer {
   bool TakeDue(SteadyClock::time_point now);
   // When the next picture falls due.
   SteadyClock::time_point NextDue() const;
+  // When VGA frame `frame` begins.
+  SteadyClock::time_point TimeOfFrame(std::uint64_t frame) const;
   std::uint64_t lastFrame() const { return lastFrame_; }
 
  private:

@@ -39,6 +39,15 @@ bool SamePicture(const pc::Vga& a, const pc::Vga& b) {
          a.crtc[pc::kCrtcCursorEnd] == b.crtc[pc::kCrtcCursorEnd];
 }
 
+std::uint64_t NextPhaseChange(const pc::Vga& vga, std::uint64_t frame) {
+  const int phase = VisiblePhase(vga, 0) | VisiblePhase(vga, pc::kTextBlinkFrames) |
+                    VisiblePhase(vga, pc::kCursorBlinkFrames);
+  if (phase == 0) return 0;
+  // The cursor's 16-frame steps include the text's 32-frame ones.
+  const std::uint64_t step = (phase & 2) ? pc::kCursorBlinkFrames : pc::kTextBlinkFrames;
+  return (frame / step + 1) * step;
+}
+
 int VisiblePhase(const pc::Vga& vga, std::uint64_t frame) {
   int phase = 0;
   if (vga.modeControl & pc::kAcBlinkEnable) {

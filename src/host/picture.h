@@ -19,6 +19,10 @@ bool SamePicture(const pc::Vga& a, const pc::Vga& b);
 // bit 1 the cursor blink (only when the cursor shows). A picture is redrawn when this changes.
 int VisiblePhase(const pc::Vga& vga, std::uint64_t frame);
 
+// The first frame after `frame` at which VisiblePhase may change; 0 when it never does (nothing
+// blinks, no cursor shows).
+std::uint64_t NextPhaseChange(const pc::Vga& vga, std::uint64_t frame);
+
 // True when the hardware cursor shows on the screen: not disabled by bit 5 of its start line,
 // start not below end, and on one of the 2000 cells.
 bool CursorShows(const pc::Vga& vga);

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -31,6 +32,8 @@ namespace {
 constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
 constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
 constexpr auto kEagerAfterKey = std::chrono::milliseconds(500);
+constexpr auto kBusySpell = std::chrono::milliseconds(500);
+constexpr auto kQuietCheck = std::chrono::milliseconds(100);
 
 // What the emergency restore writes: set up once the terminal is taken, used from signal
 // handlers, so fixed storage and no allocation.
@@ -330,6 +333,7 @@ bool TerminalHost::Present(std::uint64_t frame) {
   }
   std::swap(copy_, shown_);
   shownPhase_ = phase;
+  lastChange_ = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -356,7 +360,21 @@ void TerminalHost::Idle() {
   }
   FeedEscapeWhenEnding();
   if (machine_.KeysWaiting() > 0) return;
-  WaitForInput(std::chrono::milliseconds(1));
+  // As in the window: a millisecond after a key, a picture's time while the picture changes,
+  // else until the next blink or a tenth of a second; a key ends the wait at once.
+  const auto now = std::chrono::steady_clock::now();
+  if (!active_ || gone_ || now < eagerUntil_) {
+    WaitForInput(std::chrono::milliseconds(1));
+    return;
+  }
+  auto until = now + kQuietCheck;
+  if (now - lastChange_ < kBusySpell) until = std::min(until, pacer_.NextDue());
+  if (const std::uint64_t frame = NextPhaseChange(*shown_, pacer_.lastFrame())) {
+    until = std::min(until, pacer_.TimeOfFrame(frame));
+  }
+  WaitForInput(std::clamp<std::chrono::steady_clock::duration>(until - now,
+                                                               std::chrono::milliseconds(1),
+                                                               kQuietCheck));
 }
 
 void TerminalHost::Pause(std::uint32_t ms) {

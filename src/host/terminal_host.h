@@ -66,6 +66,7 @@ class TerminalHost : public HostBase {
   FramePacer pacer_;
   std::uint64_t presentedFrame_ = ~std::uint64_t{0};
   std::chrono::steady_clock::time_point eagerUntil_{};  // look at every wait until then
+  std::chrono::steady_clock::time_point lastChange_{};  // when a changed picture was written
   PauseClock pauses_;
   std::unique_ptr<Clock> clock_;
 };

@@ -20,6 +20,10 @@ constexpr int kDefaultWidth = 720;   // 720 x 540: the 400 lines at 4:3 with squ
 constexpr int kDefaultHeight = 540;
 constexpr auto kKeyMeasureLimit = std::chrono::milliseconds(500);
 constexpr std::size_t kPendingKeys = 64;
+// While the picture changes it is looked at every frame; once it has been still this long, only
+// at blink phases and every kQuietCheck.
+constexpr auto kBusySpell = std::chrono::milliseconds(500);
+constexpr auto kQuietCheck = std::chrono::milliseconds(100);
 
 double MsSince(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
@@ -245,6 +249,7 @@ void WindowHost::PresentIfDue() {
     std::swap(copy_, shown_);
     shownPhase_ = phase;
     drawn_ = true;
+    lastChange_ = now;
     const double ms = MsSince(started);
     ++stats_.redraws;
     stats_.drawMsTotal += ms;
@@ -308,12 +313,28 @@ void WindowHost::Idle() {
   }
   FeedEscapeWhenClosing();
   if (machine_.KeysWaiting() > 0) return;
-  if (failed_) {
+  if (failed_ || closing_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } else {
-    // Wakes at once for a key.
-    SDL_WaitEventTimeout(nullptr, 1);
+    return;
   }
+  // Nothing in the program runs by the passing of these waits (the clock driver keeps time on
+  // its own thread), so a wait lasts until an event comes or the picture may have changed: a
+  // millisecond after a key, so that what the key changes is seen at once; a frame while the
+  // picture keeps changing; else until the next blink, or a tenth of a second.
+  const auto now = std::chrono::steady_clock::now();
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(IdleWait(now).count()));
+}
+
+std::chrono::milliseconds WindowHost::IdleWait(std::chrono::steady_clock::time_point now) const {
+  using std::chrono::milliseconds;
+  if (keyPending_) return milliseconds(1);
+  auto until = now + kQuietCheck;
+  if (now - lastChange_ < kBusySpell) until = std::min(until, pacer_.NextDue());
+  if (const std::uint64_t frame = NextPhaseChange(*shown_, pacer_.lastFrame())) {
+    until = std::min(until, pacer_.TimeOfFrame(frame));
+  }
+  const auto wait = std::chrono::ceil<milliseconds>(until - now);
+  return std::clamp(wait, milliseconds(1), std::chrono::duration_cast<milliseconds>(kQuietCheck));
 }
 
 void WindowHost::Pause(std::uint32_t ms) {

@@ -51,6 +51,7 @@ class WindowHost : public HostBase {
   void PresentIfDue();
   void Show();
   void FeedEscapeWhenClosing();
+  std::chrono::milliseconds IdleWait(std::chrono::steady_clock::time_point now) const;
   void Close();
 
   pc::Machine& machine_;
@@ -75,6 +76,7 @@ class WindowHost : public HostBase {
   bool drawn_ = false;
   bool exposed_ = true;
   std::uint64_t presentedFrame_ = ~std::uint64_t{0};  // the VGA frame of the last picture
+  std::chrono::steady_clock::time_point lastChange_{};  // when a changed picture was drawn
   FramePacer pacer_;
   PauseClock pauses_;
   std::unique_ptr<Clock> clock_;

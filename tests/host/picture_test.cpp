@@ -85,5 +85,17 @@ TEST_F(Picture, PhasesCountOnlyWhatShows) {
   EXPECT_EQ(VisiblePhase(vga, pc::kCursorBlinkFrames), 2);
 }
 
+TEST_F(Picture, TheNextPhaseChangeIsTheNextBlinkStep) {
+  pc::Vga vga = before;
+  vga.crtc[pc::kCrtcCursorStart] |= 0x20;
+  EXPECT_EQ(NextPhaseChange(vga, 5), 0u);  // nothing blinks: the picture only changes by itself
+  vga.text[1] = 0x87;
+  EXPECT_EQ(NextPhaseChange(vga, 5), 32u);
+  EXPECT_EQ(NextPhaseChange(vga, 32), 64u);
+  vga = before;  // the cursor steps every 16 frames
+  EXPECT_EQ(NextPhaseChange(vga, 5), 16u);
+  EXPECT_EQ(NextPhaseChange(vga, 16), 32u);
+}
+
 }  // namespace
 }  // namespace host
