@@ -54,7 +54,9 @@ TEST_F(Pacing, TimeOfFrameIsWhereTheFrameBegins) {
   FramePacer pacer(t0);
   for (std::uint64_t frame : {0u, 1u, 32u, 70u, 70087u}) {
     EXPECT_EQ(pacer.FrameAt(pacer.TimeOfFrame(frame)), frame);
-    if (frame > 0) EXPECT_EQ(pacer.FrameAt(pacer.TimeOfFrame(frame) - microseconds(1)), frame - 1);
+    if (frame > 0) {
+      EXPECT_EQ(pacer.FrameAt(pacer.TimeOfFrame(frame) - microseconds(1)), frame - 1);
+    }
   }
 }
 
