@@ -20,6 +20,11 @@ bool SoundAllowed() {
   return !(audio && std::strcmp(audio, "none") == 0);
 }
 
+bool StatsWanted() {
+  const char* stats = std::getenv("VORNAKLE_STATS");
+  return stats && std::strcmp(stats, "1") == 0;
+}
+
 #ifdef VORNAKLE_HAVE_SDL
 namespace {
 // Sends standard error to /dev/null for as long as it lives: the audio libraries print their

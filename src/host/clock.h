@@ -39,5 +39,8 @@ class Clock {
 
 // True unless VORNAKLE_AUDIO=none asks for silence.
 bool SoundAllowed();
+// VORNAKLE_STATS=1: the window and terminal hosts say on standard error, at the end, what their
+// frames, keys and clock driver did.
+bool StatsWanted();
 
 }  // namespace host

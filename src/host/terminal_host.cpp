@@ -160,6 +160,7 @@ bool TerminalHost::Start() {
 }
 
 void TerminalHost::Stop() {
+  const std::string clockLine = clock_ ? clock_->Describe() : std::string();
   if (clock_) clock_.reset();
   if (active_) {
     if (!gone_) Write("\x1b[0m");
@@ -180,6 +181,11 @@ void TerminalHost::Stop() {
     std::fflush(stdout);
     held_.clear();
   }
+  if (started_ && StatsWanted()) {
+    std::fprintf(stderr, "terminal: %llu pictures written; %s\n",
+                 static_cast<unsigned long long>(pictures_), clockLine.c_str());
+  }
+  started_ = false;
 }
 
 void TerminalHost::Write(const std::string& bytes) {
@@ -334,6 +340,7 @@ bool TerminalHost::Present(std::uint64_t frame) {
   std::swap(copy_, shown_);
   shownPhase_ = phase;
   lastChange_ = std::chrono::steady_clock::now();
+  ++pictures_;
   return true;
 }
 

@@ -67,6 +67,7 @@ class TerminalHost : public HostBase {
   std::uint64_t presentedFrame_ = ~std::uint64_t{0};
   std::chrono::steady_clock::time_point eagerUntil_{};  // look at every wait until then
   std::chrono::steady_clock::time_point lastChange_{};  // when a changed picture was written
+  std::uint64_t pictures_ = 0;
   PauseClock pauses_;
   std::unique_ptr<Clock> clock_;
 };

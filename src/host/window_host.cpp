@@ -30,11 +30,6 @@ double MsSince(std::chrono::steady_clock::time_point from) {
       .count();
 }
 
-bool StatsWanted() {
-  const char* stats = std::getenv("VORNAKLE_STATS");
-  return stats && std::strcmp(stats, "1") == 0;
-}
-
 // The keypad's cursor keys when Num Lock is off; with it on they type digits (text events).
 std::optional<Key> KeypadKey(SDL_Keycode sym) {
   switch (sym) {

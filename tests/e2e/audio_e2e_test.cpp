@@ -18,6 +18,9 @@ constexpr int kRate = 48000;  // what the audio clock asks of the device
 class Audio : public testing::Test {
  protected:
   void SetUp() override {
+#if !defined(VORNAKLE_HAVE_SDL) || !defined(VORNAKLE_HAVE_CURSES)
+    GTEST_SKIP() << "needs SDL2 sound and the terminal host (libsdl2-dev, libncurses-dev)";
+#endif
     if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   }
   // Runs program in a pane with the disk driver for `seconds`, then presses Escape until it ends;

@@ -19,6 +19,9 @@ const char* const kTitles[10] = {
 class Reader : public testing::Test {
  protected:
   void SetUp() override {
+#ifndef VORNAKLE_HAVE_CURSES
+    GTEST_SKIP() << "built without the terminal host (ncursesw, Debian package libncurses-dev)";
+#endif
     if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   }
   bool Start(Tmux& tmux, const std::string& arguments,
@@ -136,14 +139,16 @@ TEST_F(Reader, AMissingIssueFileEndsBeforeTheTerminalIsTaken) {
   ExpectRestored(tmux, "1");
 }
 
-TEST_F(Reader, StandardOutputCarriesTheMessagesExactly) {
+TEST(ReaderHeadless, StandardOutputCarriesTheMessagesExactly) {
+  TempDir dir;
   Process missing({ReaderPath()}, {{"VORNAKLE_HOST", "headless"}}, dir.path(), dir / "out.txt",
                   dir / "err.txt");
   EXPECT_EQ(missing.Wait(), 1);
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbrak pliku m-vrk00h.dat.... \n");
 }
 
-TEST_F(Reader, HeadlessWithAKeyScript) {
+TEST(ReaderHeadless, RunsAKeyScript) {
+  TempDir dir;
   PutIssueFile(dir);
   Process reader({ReaderPath(), "-n"},
                  {{"VORNAKLE_HOST", "headless"}, {"VORNAKLE_KEYS", "Down Enter PgDn Esc Up"}},

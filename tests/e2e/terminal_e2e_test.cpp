@@ -29,6 +29,9 @@ constexpr const char* kTerminalEnvironment = "VORNAKLE_HOST=terminal VORNAKLE_AU
 class TerminalHost : public testing::Test {
  protected:
   void SetUp() override {
+#ifndef VORNAKLE_HAVE_CURSES
+    GTEST_SKIP() << "built without the terminal host (ncursesw, Debian package libncurses-dev)";
+#endif
     if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   }
   // Starts the demo in a pane of width x height; true once its screen shows.

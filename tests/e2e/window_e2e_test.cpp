@@ -103,6 +103,9 @@ int CheckText(const Screenshot& shot, int areaX, int areaY, int areaW, int areaH
 class Window : public testing::Test {
  protected:
   void SetUp() override {
+#ifndef VORNAKLE_HAVE_SDL
+    GTEST_SKIP() << "built without the window host (SDL2, Debian package libsdl2-dev)";
+#endif
     if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     if (!HaveTool("import")) {
       GTEST_SKIP() << "import is not installed (Debian package imagemagick)";
