@@ -11,6 +11,10 @@
 #include <unistd.h>
 
 #include "host/audio_clock.h"
+#else
+namespace host {
+class AudioClock {};  // built without SDL: there is never one
+}  // namespace host
 #endif
 
 namespace host {
