@@ -23,7 +23,14 @@ int main(int argc, char** argv) {
     vornakle::ProgramMain(argc, argv);
   } catch (const vornakle::ProgramEnd& end) {
     exitCode = end.exitCode;
+  } catch (...) {
+    // A fault in the program: the terminal or window is given back before the report.
+    machine.EnableInterrupts();
+    host->Finish();
+    throw;
   }
+  // Whatever the program left disabled, the clock driver must not wait on it while it stops.
+  machine.EnableInterrupts();
   host->Finish();
   machine.SetHost(nullptr);
   return exitCode;
