@@ -117,6 +117,7 @@ bool TerminalHost::Start() {
     return false;
   }
   set_term(screen);
+  screen_ = screen;
   active_ = true;
   raw();  // Ctrl+C and Ctrl+Z are keys, as the break key is off
   noecho();
@@ -151,10 +152,10 @@ bool TerminalHost::Start() {
 
   controlKeys_ = {ExtendedKey("kLFT5"), ExtendedKey("kRIT5"), ExtendedKey("kHOM5"),
                   ExtendedKey("kEND5"), ExtendedKey("kPRV5"), ExtendedKey("kNXT5")};
-  const int rgb = tigetflag(const_cast<char*>("RGB"));
+  const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0;
+  const int colours = tigetnum(const_cast<char*>("colors"));
   picture_ = std::make_unique<TerminalPicture>(
-      ChooseColourMode(std::getenv("COLORTERM"), rgb > 0, COLORS > 0 ? COLORS : tigetnum(const_cast<char*>("colors"))),
-      utf8, &MoveTo);
+      ChooseColourMode(std::getenv("COLORTERM"), rgb, colours), utf8, &MoveTo);
   pacer_ = FramePacer(std::chrono::steady_clock::now(), kFramesPerPicture);
   return true;
 }
@@ -166,6 +167,8 @@ void TerminalHost::Stop() {
     if (!gone_) Write("\x1b[0m");
     curs_set(1);
     endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
     // endwin leaves the keypad in application mode on some terminals; put it back.
     if (!gone_) {
       std::string local;

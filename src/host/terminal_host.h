@@ -46,6 +46,7 @@ class TerminalHost : public HostBase {
 
   pc::Machine& machine_;
   HostOptions options_;
+  void* screen_ = nullptr;  // curses' SCREEN, kept out of this header
   bool started_ = false;
   bool active_ = false;   // curses owns the terminal
   bool failed_ = false;   // the terminal cannot be driven: the program is led to its end
