@@ -2,6 +2,7 @@
 // shell with the terminal as it was; the runs that never wait for a key leave the terminal alone.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 
 #include "e2e_support.h"
@@ -41,7 +42,7 @@ class Reader : public testing::Test {
   bool Shows(Tmux& tmux, const std::string& text) {
     return tmux.Capture().find(text) != std::string::npos;
   }
-  // The first line of an article's source that the viewer shows as it is (plain text).
+  // The first line of words in an article's source (plain ASCII, so it shows as it is).
   static std::string FirstLine(int article) {
     char name[32];
     std::snprintf(name, sizeof name, "/articles/%02d.txt", article);
@@ -50,7 +51,13 @@ class Reader : public testing::Test {
     while (std::getline(in, line)) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       const std::size_t first = line.find_first_not_of(' ');
-      if (first != std::string::npos && line.size() - first > 8) return line.substr(first);
+      if (first == std::string::npos || line.size() - first <= 8) continue;
+      bool plain = true, letters = false;
+      for (unsigned char c : line) {
+        plain = plain && c >= 0x20 && c < 0x7F;
+        letters = letters || std::isalpha(c);
+      }
+      if (plain && letters) return line.substr(first);
     }
     return "";
   }
