@@ -12,4 +12,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libncurses-dev \
   console-setup-linux \
   clang libclang-rt-14-dev \
-  tmux xvfb xauth x11-apps imagemagick sox locales >/dev/null
+  tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null

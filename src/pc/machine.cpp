@@ -227,6 +227,12 @@ void Machine::Run(std::uint32_t samples, std::int16_t* out) {
   TryDeliver();
 }
 
+std::uint64_t Machine::ClocksToNextTick() {
+  std::lock_guard guard(lock_);
+  const std::uint64_t now = Now();
+  return pit_.nextTick > now ? pit_.nextTick - now : 0;
+}
+
 void Machine::RunMs(std::uint32_t ms) {
   // ms * 49716 / 1000 samples, the remainder kept so that long runs stay exact.
   std::uint64_t total = std::uint64_t{ms} * kSampleRate + msRemainder_;

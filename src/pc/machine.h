@@ -89,6 +89,8 @@ class Machine {
   std::uint64_t TimerInterrupts() const { return timerInterrupts_; }
   // The 8253 channel 0 period in PIT clocks (a count of 0 means 65536).
   std::uint32_t TimerPeriod() const { return pit_.period; }
+  // PIT clocks from now until the timer's output next rises.
+  std::uint64_t ClocksToNextTick();
   std::uint8_t InterruptMask() const { return pic_.mask; }
 
   // --- keyboard (the BIOS buffer, filled by the host) ---
