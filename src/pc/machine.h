@@ -159,6 +159,9 @@ class Machine {
   bool interruptsEnabled_ = true;
   bool inHandler_ = false;
   std::vector<PortRange> ports_;
+  // The ISA range 000h-3FFh looked up directly: every device the machine has lives there, and the
+  // player makes some 4000 accesses a tick.
+  std::array<PortDevice*, 0x400> portTable_{};
   PortObserver* observer_ = nullptr;
   std::array<InterruptHandler, 256> vectors_{};
   std::atomic<std::uint64_t> now_{0};
