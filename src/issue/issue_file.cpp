@@ -8,7 +8,7 @@
 namespace vornakle {
 
 std::FILE* OpenIssueFile() {
-  int fd = ::open(kIssueFileNameOnDisk, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(kIssueFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -2,10 +2,9 @@
 #pragma once
 #include <cstdio>
 
-namespace vornakle {
+#include "assets/tables.h"
 
-inline constexpr const char* kIssueFileNameOnDisk = "m-vrk00h.dat";
-inline constexpr const char* kTextEditionFileName = "m-vrk00h.txt";
+namespace vornakle {
 
 // Opens the issue file for reading, or nullptr when it cannot be opened. Only a regular file
 // counts: a directory or a fifo of that name is a file that cannot be read (and opening a fifo

@@ -77,7 +77,7 @@ void ExportArticle(int k) {
 
 void RunTextEdition() {
   edition = TextEdition{};
-  edition.fd = ::open(kTextEditionFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  edition.fd = ::open(kTextEditionName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (edition.fd < 0) RunTimeError(ErrorNumber(errno));
   PutText("Text version... robi sie ;]");
   EndLine();

@@ -37,7 +37,7 @@ void RunTimeError(int errorNumber) {
   std::string report = "Runtime error " + std::to_string(errorNumber) + ": ";
   report += errorNumber == 101 ? "disk write error (disk full)" : std::strerror(errorNumber);
   report += " (";
-  report += kTextEditionFileName;
+  report += kTextEditionName;
   report += ")";
   SetStandardOutputEcho(true);
   PutText(report);
