@@ -10,6 +10,7 @@
 #include "assets/tables.h"
 #include "builder.h"
 #include "issue/article.h"
+#include "launch/run.h"
 #include "shell/program.h"
 
 namespace testsupport {
@@ -91,26 +92,18 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& ke
   pc::MachineOptions options;
   options.oplPresent = oplPresent;
   pc::Machine machine(options);
-  pc::SetCurrent(&machine);
   std::vector<host::BiosKey> script;
   std::string error;
   host::ParseKeyScript(keys, script, error);
   host::HeadlessHost host(machine, script, host::HeadlessHost::WhenScriptEnds::kEscape, false);
-  machine.SetHost(&host);
   std::vector<std::string> argvStrings = {"vornakle"};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<const char*> argv;
   for (const auto& a : argvStrings) argv.push_back(a.c_str());
   RunResult result;
-  try {
-    vornakle::ProgramMain(static_cast<int>(argv.size()), argv.data());
-  } catch (const vornakle::ProgramEnd& end) {
-    result.exitCode = end.exitCode;
-  }
+  result.exitCode = launch::RunReader(machine, host, static_cast<int>(argv.size()), argv.data());
   result.standardOutput = host.standardOutput();
   result.text.assign(machine.vga().text.begin(), machine.vga().text.end());
-  machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
   return result;
 }
 

@@ -12,8 +12,7 @@
 #include "builder.h"
 #include "host/headless.h"
 #include "host/keys.h"
-#include "music/tune_slot.h"
-#include "shell/program.h"
+#include "launch/run.h"
 
 namespace vornakle::testing {
 namespace fs = std::filesystem;
@@ -140,28 +139,21 @@ ReaderResult RunReader(const ReaderOptions& options) {
   for (const std::string& arg : options.args) argv.push_back(arg.c_str());
 
   pc::Machine machine;
-  pc::SetCurrent(&machine);
   ScriptedHost headless(machine, keys, options.beforeKey);
-  machine.SetHost(&headless);
   if (options.beforeStart) options.beforeStart(machine);
 
   ReaderResult result;
   try {
-    ProgramMain(static_cast<int>(argv.size()), argv.data());
+    result.exitCode =
+        launch::RunReader(machine, headless, static_cast<int>(argv.size()), argv.data());
   } catch (const host::ScriptEnded&) {
     result.scriptEnded = true;
-  } catch (const ProgramEnd& end) {
-    result.exitCode = end.exitCode;
   }
   result.vga = machine.vga();
   result.savedMenu = savedMenu;
   result.standardOutput = headless.standardOutput();
   result.timerInterrupts = machine.TimerInterrupts();
-  // A reader stopped in mid-run still holds its tune.
-  if (result.scriptEnded) StopMusic();
   machine.SetObserver(nullptr);
-  machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
   return result;
 }
 

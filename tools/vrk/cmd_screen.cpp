@@ -10,10 +10,9 @@
 #include "command.h"
 #include "host/headless.h"
 #include "host/keys.h"
-#include "music/tune_slot.h"
+#include "launch/run.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"
-#include "shell/program.h"
 
 namespace {
 
@@ -89,26 +88,16 @@ void Run(const Options& options) {
   for (const std::string& arg : options.args) argv.push_back(arg.c_str());
 
   pc::Machine machine;
-  pc::SetCurrent(&machine);
   // The screen may go to standard output: the program's own text must not mix with it.
   const bool echo = !options.output.empty();
   host::HeadlessHost headless(machine, keys, host::HeadlessHost::WhenScriptEnds::kStop, echo);
-  machine.SetHost(&headless);
   int exitCode = 0;
-  bool scriptEnded = false;
   try {
-    vornakle::ProgramMain(static_cast<int>(argv.size()), argv.data());
+    exitCode = launch::RunReader(machine, headless, static_cast<int>(argv.size()), argv.data());
   } catch (const host::ScriptEnded&) {
     // The program waits for a key it will not get: the screen it shows now is the result.
-    scriptEnded = true;
-  } catch (const vornakle::ProgramEnd& end) {
-    exitCode = end.exitCode;
   }
   WriteScreen(machine.vga(), options);
-  // A reader stopped in mid-run still holds its tune; let it go while the machine is there.
-  if (scriptEnded) vornakle::StopMusic();
-  machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
   vrk::SetExitCode(exitCode);
 }
 

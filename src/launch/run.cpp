@@ -1,0 +1,39 @@
+// The reader on a machine and a host: wiring, the exit code, and the way back on every path.
+#include "launch/run.h"
+
+#include "music/tune_slot.h"
+#include "pc/pc.h"
+#include "shell/program.h"
+
+namespace launch {
+namespace {
+
+void Release(pc::Machine& machine, host::HostBase& host) {
+  machine.EnableInterrupts();
+  host.Finish();
+  machine.SetHost(nullptr);
+  pc::SetCurrent(nullptr);
+}
+
+}  // namespace
+
+int RunReader(pc::Machine& machine, host::HostBase& host, int argc, const char* const* argv) {
+  pc::SetCurrent(&machine);
+  machine.SetHost(&host);
+  int exitCode = 0;
+  try {
+    vornakle::ProgramMain(argc, argv);
+  } catch (const vornakle::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  } catch (...) {
+    // The program stopped in mid-run still holds its tune and its timer handler.
+    machine.EnableInterrupts();
+    vornakle::StopMusic();
+    Release(machine, host);
+    throw;
+  }
+  Release(machine, host);
+  return exitCode;
+}
+
+}  // namespace launch
