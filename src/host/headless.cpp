@@ -14,12 +14,12 @@ void HeadlessHost::Idle() {
   machine_.RunMs(1);
   if (machine_.KeysWaiting() > 0) return;
   if (next_ < script_.size()) {
-    machine_.PushKey(script_[next_].character, script_[next_].scan);
+    PressKey(machine_, script_[next_]);
     ++next_;
     return;
   }
   if (whenEnds_ == WhenScriptEnds::kStop) throw ScriptEnded{};
-  machine_.PushKey(27, 0x01);
+  PressEscapeToEnd(machine_);
 }
 
 void HeadlessHost::Pause(std::uint32_t ms) { machine_.RunMs(ms); }

@@ -1,5 +1,7 @@
-// Frame counting at VGA rate and pause deadlines.
+// Frame counting at VGA rate, pause deadlines and the length of waits.
 #include "host/pacing.h"
+
+#include <algorithm>
 
 namespace host {
 
@@ -39,6 +41,28 @@ SteadyClock::time_point PauseClock::Deadline(SteadyClock::time_point now, std::u
   lastEnd_ = from + std::chrono::milliseconds(ms);
   any_ = true;
   return lastEnd_;
+}
+
+std::chrono::milliseconds IdleWait(SteadyClock::time_point now, const FramePacer& pacer,
+                                   const IdleState& state) {
+  using std::chrono::milliseconds;
+  if (state.keyRecent) return kAfterKey;
+  auto until = now + kQuietCheck;
+  if (now - state.lastChange < kBusySpell) until = std::min(until, pacer.NextDue());
+  if (state.nextPhaseFrame != 0) {
+    until = std::min(until, pacer.TimeOfFrame(state.nextPhaseFrame));
+  }
+  // Rounded up: a wait that ends before the frame it waits for would only be repeated.
+  const auto wait = std::chrono::ceil<milliseconds>(until - now);
+  return std::clamp(wait, milliseconds(1), kQuietCheck);
+}
+
+SteadyClock::duration PauseWait(SteadyClock::time_point now, SteadyClock::time_point deadline,
+                                const FramePacer* pacer) {
+  if (now >= deadline) return SteadyClock::duration::zero();
+  auto wait = deadline - now;
+  if (pacer) wait = std::min(wait, std::max(pacer->NextDue() - now, SteadyClock::duration::zero()));
+  return wait;
 }
 
 }  // namespace host

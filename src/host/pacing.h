@@ -1,5 +1,6 @@
-// Real-time pacing shared by the window and terminal hosts: the VGA frame counter that selects
-// the blink phases and when a frame is due, and the deadlines of the program's pauses.
+// Real-time pacing shared by the window, terminal and browser hosts: the VGA frame counter that
+// selects the blink phases and when a frame is due, the deadlines of the program's pauses, and
+// how long each wait blocks.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -44,5 +45,28 @@ class PauseClock {
   SteadyClock::time_point lastEnd_{};
   bool any_ = false;
 };
+
+// How long a host's Idle blocks once it has taken the events and presented what was due. Nothing
+// in the program runs by the passing of these waits (the clock driver keeps time on its own
+// thread), so a wait lasts until an event comes or the picture may have changed: kAfterKey while
+// a key's effect is still to be shown, so that it is seen at once; a picture's time while the
+// picture keeps changing (within kBusySpell of the last change); else until the next blink step
+// or kQuietCheck, whichever comes first. Never 0 (a waiting program must not spin) and never
+// more than kQuietCheck (signals and a vanished device are noticed within it).
+struct IdleState {
+  bool keyRecent = false;                 // a key was taken whose effect is not yet shown
+  SteadyClock::time_point lastChange{};   // when a changed picture was last presented
+  std::uint64_t nextPhaseFrame = 0;       // NextPhaseChange of the picture shown; 0: none
+};
+inline constexpr std::chrono::milliseconds kAfterKey{1};
+inline constexpr std::chrono::milliseconds kBusySpell{500};
+inline constexpr std::chrono::milliseconds kQuietCheck{100};
+std::chrono::milliseconds IdleWait(SteadyClock::time_point now, const FramePacer& pacer,
+                                   const IdleState& state);
+
+// How long one step of a Pause blocks: until its deadline, or until the next picture is due
+// when the host is presenting (pacer non-null); 0 once the deadline has passed.
+SteadyClock::duration PauseWait(SteadyClock::time_point now, SteadyClock::time_point deadline,
+                                const FramePacer* pacer);
 
 }  // namespace host

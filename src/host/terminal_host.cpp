@@ -32,8 +32,6 @@ namespace {
 constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
 constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
 constexpr auto kEagerAfterKey = std::chrono::milliseconds(500);
-constexpr auto kBusySpell = std::chrono::milliseconds(500);
-constexpr auto kQuietCheck = std::chrono::milliseconds(100);
 
 // What the emergency restore writes: set up once the terminal is taken, used from signal
 // handlers, so fixed storage and no allocation.
@@ -205,17 +203,16 @@ void TerminalHost::Write(const std::string& bytes) {
 }
 
 void TerminalHost::Queue(BiosKey key) {
-  pending_.push_back(key);
-  eagerUntil_ = std::chrono::steady_clock::now() + kEagerAfterKey;
+  if (PressKey(machine_, WithAlternatives(key))) {
+    eagerUntil_ = std::chrono::steady_clock::now() + kEagerAfterKey;
+  }
 }
 
 void TerminalHost::ReadKeys() {
-  // Keys go into the BIOS buffer as it has room; the rest wait in the terminal, so a burst of
-  // keys (a paste, a test's script) is not cut at 15.
-  while (!pending_.empty() && machine_.PushKey(pending_.front().character, pending_.front().scan)) {
-    pending_.pop_front();
-  }
-  while (pending_.empty() && machine_.KeysWaiting() < pc::kKeyBufferSize) {
+  // Everything the terminal has sent is read at each wait. A key that finds the BIOS buffer
+  // full is dropped, as on a PC: keys left waiting in the terminal would take effect long after
+  // they were typed (each F1 or F2 flashes for 0.4 s).
+  for (;;) {
     wint_t value = 0;
     const int status = get_wch(&value);
     if (status == ERR) return;
@@ -230,10 +227,6 @@ void TerminalHost::ReadKeys() {
       }
     } else {
       ReadAfterEscape();
-    }
-    while (!pending_.empty() &&
-           machine_.PushKey(pending_.front().character, pending_.front().scan)) {
-      pending_.pop_front();
     }
   }
 }
@@ -350,7 +343,7 @@ bool TerminalHost::Present(std::uint64_t frame) {
 void TerminalHost::FeedEscapeWhenEnding() {
   const int signal = signals::EndRequested();
   if (signal == SIGHUP) gone_ = true;
-  if ((signal != 0 || failed_) && machine_.KeysWaiting() == 0) machine_.PushKey(27, 0x01);
+  if (signal != 0 || failed_) PressEscapeToEnd(machine_);
 }
 
 void TerminalHost::WaitForInput(std::chrono::steady_clock::duration wait) {
@@ -370,21 +363,14 @@ void TerminalHost::Idle() {
   }
   FeedEscapeWhenEnding();
   if (machine_.KeysWaiting() > 0) return;
-  // As in the window: a millisecond after a key, a picture's time while the picture changes,
-  // else until the next blink or a tenth of a second; a key ends the wait at once.
-  const auto now = std::chrono::steady_clock::now();
-  if (!active_ || gone_ || now < eagerUntil_) {
-    WaitForInput(std::chrono::milliseconds(1));
+  // A key ends the wait at once.
+  if (!active_ || gone_) {
+    WaitForInput(kAfterKey);
     return;
   }
-  auto until = now + kQuietCheck;
-  if (now - lastChange_ < kBusySpell) until = std::min(until, pacer_.NextDue());
-  if (const std::uint64_t frame = NextPhaseChange(*shown_, pacer_.lastFrame())) {
-    until = std::min(until, pacer_.TimeOfFrame(frame));
-  }
-  WaitForInput(std::clamp<std::chrono::steady_clock::duration>(until - now,
-                                                               std::chrono::milliseconds(1),
-                                                               kQuietCheck));
+  const auto now = std::chrono::steady_clock::now();
+  WaitForInput(IdleWait(now, pacer_,
+                        {now < eagerUntil_, lastChange_, NextPhaseChange(*shown_, pacer_.lastFrame())}));
 }
 
 void TerminalHost::Pause(std::uint32_t ms) {
@@ -397,9 +383,7 @@ void TerminalHost::Pause(std::uint32_t ms) {
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) break;
-    auto wait = deadline - now;
-    if (active_ && !gone_) wait = std::min(wait, pacer_.NextDue() - now);
-    WaitForInput(wait);
+    WaitForInput(PauseWait(now, deadline, active_ && !gone_ ? &pacer_ : nullptr));
   }
 }
 

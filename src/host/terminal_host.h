@@ -4,7 +4,6 @@
 // Standard output written meanwhile is held and printed once the terminal is back.
 #pragma once
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -54,7 +53,6 @@ class TerminalHost : public HostBase {
   bool tooSmall_ = false;
   bool cursorShown_ = false;
   bool drawnOnce_ = false;  // the screen was cleared and drawn at the current layout
-  std::deque<BiosKey> pending_;  // keys read from the terminal, not yet in the BIOS buffer
   std::string held_;      // standard output while curses owns the screen
   std::unique_ptr<TerminalPicture> picture_;
   std::unique_ptr<pc::Vga> copy_;

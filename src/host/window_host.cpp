@@ -19,11 +19,6 @@ namespace {
 constexpr int kDefaultWidth = 720;   // 720 x 540: the 400 lines at 4:3 with square pixels
 constexpr int kDefaultHeight = 540;
 constexpr auto kKeyMeasureLimit = std::chrono::milliseconds(500);
-constexpr std::size_t kPendingKeys = 64;
-// While the picture changes it is looked at every frame; once it has been still this long, only
-// at blink phases and every kQuietCheck.
-constexpr auto kBusySpell = std::chrono::milliseconds(500);
-constexpr auto kQuietCheck = std::chrono::milliseconds(100);
 
 double MsSince(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
@@ -134,19 +129,12 @@ bool WindowHost::Start() {
 }
 
 void WindowHost::Push(BiosKey key) {
-  // Keys beyond what the BIOS buffer holds wait here, so a burst (an automated test, a key
-  // held down while an article loads) is not cut at 15; a person never fills both.
-  if (pending_.size() < kPendingKeys) pending_.push_back(key);
+  // A key that finds the BIOS buffer full is dropped, as on a PC: keys kept back would take
+  // effect long after they were typed (each F1 or F2 flashes for 0.4 s).
+  if (!PressKey(machine_, WithAlternatives(key))) return;
   if (!keyPending_) {
     keyPending_ = true;
     keyTime_ = std::chrono::steady_clock::now();
-  }
-  FeedPending();
-}
-
-void WindowHost::FeedPending() {
-  while (!pending_.empty() && machine_.PushKey(pending_.front().character, pending_.front().scan)) {
-    pending_.pop_front();
   }
 }
 
@@ -190,7 +178,6 @@ void WindowHost::OnText(const char* utf8) {
 }
 
 void WindowHost::Pump() {
-  FeedPending();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -221,7 +208,7 @@ void WindowHost::Pump() {
 
 void WindowHost::FeedEscapeWhenClosing() {
   if (signals::EndRequested() != 0) closing_ = true;
-  if (closing_ && machine_.KeysWaiting() == 0) machine_.PushKey(27, 0x01);
+  if (closing_) PressEscapeToEnd(machine_);
 }
 
 void WindowHost::PresentIfDue() {
@@ -312,24 +299,9 @@ void WindowHost::Idle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return;
   }
-  // Nothing in the program runs by the passing of these waits (the clock driver keeps time on
-  // its own thread), so a wait lasts until an event comes or the picture may have changed: a
-  // millisecond after a key, so that what the key changes is seen at once; a frame while the
-  // picture keeps changing; else until the next blink, or a tenth of a second.
-  const auto now = std::chrono::steady_clock::now();
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(IdleWait(now).count()));
-}
-
-std::chrono::milliseconds WindowHost::IdleWait(std::chrono::steady_clock::time_point now) const {
-  using std::chrono::milliseconds;
-  if (keyPending_) return milliseconds(1);
-  auto until = now + kQuietCheck;
-  if (now - lastChange_ < kBusySpell) until = std::min(until, pacer_.NextDue());
-  if (const std::uint64_t frame = NextPhaseChange(*shown_, pacer_.lastFrame())) {
-    until = std::min(until, pacer_.TimeOfFrame(frame));
-  }
-  const auto wait = std::chrono::ceil<milliseconds>(until - now);
-  return std::clamp(wait, milliseconds(1), std::chrono::duration_cast<milliseconds>(kQuietCheck));
+  const auto wait = IdleWait(std::chrono::steady_clock::now(), pacer_,
+                             {keyPending_, lastChange_, NextPhaseChange(*shown_, pacer_.lastFrame())});
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(wait.count()));
 }
 
 void WindowHost::Pause(std::uint32_t ms) {
@@ -342,8 +314,7 @@ void WindowHost::Pause(std::uint32_t ms) {
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) break;
-    auto wait = deadline - now;
-    if (!failed_ && !closing_) wait = std::min(wait, pacer_.NextDue() - now);
+    const auto wait = PauseWait(now, deadline, failed_ || closing_ ? nullptr : &pacer_);
     if (wait >= std::chrono::milliseconds(1) && !failed_) {
       SDL_WaitEventTimeout(
           nullptr, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,11 +46,9 @@ class WindowHost : public HostBase {
   void OnKey(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
   void Push(BiosKey key);
-  void FeedPending();
   void PresentIfDue();
   void Show();
   void FeedEscapeWhenClosing();
-  std::chrono::milliseconds IdleWait(std::chrono::steady_clock::time_point now) const;
   void Close();
 
   pc::Machine& machine_;
@@ -68,7 +65,6 @@ class WindowHost : public HostBase {
   int sharpWidth_ = 0;
   int sharpHeight_ = 0;
   bool targets_ = false;  // the renderer can draw into textures
-  std::deque<BiosKey> pending_;  // keys not yet in the BIOS buffer
   std::vector<std::uint32_t> pixels_;
   std::unique_ptr<pc::Vga> copy_;   // the VGA state of the frame being made
   std::unique_ptr<pc::Vga> shown_;  // the VGA state on display

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/keys.h"
+#include "pc/machine.h"
 
 #ifdef VORNAKLE_HAVE_SDL
 #include "host/window_host.h"
@@ -102,6 +103,57 @@ TEST(KeyScripts, NamesAndSingleCharacters) {
   keys.clear();
   EXPECT_FALSE(ParseKeyScript("Down Sideways", keys, error));
   EXPECT_NE(error.find("Sideways"), std::string::npos);
+}
+
+TEST(KeyNames, EveryKeyHasOneNameThatFindsIt) {
+  for (int i = 0; i < kKeyCount; ++i) {
+    const auto key = static_cast<Key>(i);
+    const std::string_view name = KeyName(key);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(KeyNamed(name), key) << name;
+    if (auto code = BiosKeyFor(key)) {
+      EXPECT_EQ(KeyByName(name), code) << name;
+    }
+  }
+  EXPECT_EQ(Word(KeyByName("PgDn")), 0x5100);
+  EXPECT_EQ(Word(KeyByName("Esc")), 0x011B);
+  EXPECT_EQ(Word(KeyByName("Space")), 0x3920);
+  EXPECT_FALSE(KeyNamed("Escape"));
+  EXPECT_FALSE(KeyByName("F12"));  // no code from the 83-key service
+}
+
+TEST(LaptopAlternatives, ReachTheProgramAsTheKeysTheyStandFor) {
+  struct Case {
+    BiosKey typed;
+    std::uint16_t expected;
+  };
+  const Case cases[] = {
+      {CharacterKey(' '), 0x5100},       {CharacterKey('b'), 0x4900},
+      {*AltCharacterKey('1'), 0x3B00},   {*AltCharacterKey('2'), 0x3C00},
+      {*AltCharacterKey('3'), 0x3D00},
+      // Everything else is itself.
+      {CharacterKey('B'), 0x3042},       {*AltCharacterKey('4'), 0x7B00},
+      {*BiosKeyFor(Key::kDown), 0x5000}, {BiosKey{' ', 0}, 0x0020},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithAlternatives(c.typed).Word(), c.expected);
+  EXPECT_EQ(Alternatives().size(), 5u);
+}
+
+TEST(PressingKeys, AKeyThatFindsTheBufferFullIsDropped) {
+  pc::Machine machine;
+  for (int i = 0; i < pc::kKeyBufferSize; ++i) {
+    EXPECT_TRUE(PressKey(machine, CharacterKey(static_cast<std::uint8_t>('a' + i))));
+  }
+  EXPECT_FALSE(PressKey(machine, *BiosKeyFor(Key::kEscape)));
+  EXPECT_EQ(machine.KeysWaiting(), pc::kKeyBufferSize);
+  // Escape to end goes only into an empty buffer, once.
+  PressEscapeToEnd(machine);
+  EXPECT_EQ(machine.KeysWaiting(), pc::kKeyBufferSize);
+  while (machine.KeyAvailable()) machine.PopKey();
+  PressEscapeToEnd(machine);
+  PressEscapeToEnd(machine);
+  ASSERT_EQ(machine.KeysWaiting(), 1);
+  EXPECT_EQ(machine.PopKey(), 0x011B);
 }
 
 #ifdef VORNAKLE_HAVE_SDL

@@ -100,5 +100,46 @@ TEST_F(Pacing, APauseAfterOtherWorkStartsNow) {
   EXPECT_EQ(pauses.Deadline(later + milliseconds(10), 0), later + milliseconds(10));
 }
 
+TEST_F(Pacing, AnIdleWaitLastsUntilSomethingMayChange) {
+  FramePacer pacer(t0);
+  ASSERT_TRUE(pacer.TakeDue(t0));  // frame 0 presented; frame 1 begins at 14.268 ms
+  const auto now = t0 + milliseconds(2);
+  struct Case {
+    const char* what;
+    IdleState state;
+    milliseconds expected;
+  };
+  const Case cases[] = {
+      {"a key's effect is still to be shown", {true, t0, 0}, milliseconds(1)},
+      {"the picture is changing: the next frame", {false, t0, 0}, milliseconds(13)},
+      {"a still picture: a tenth of a second", {false, now - milliseconds(600), 0},
+       milliseconds(100)},
+      {"a still picture that blinks: the blink step (frame 3 at 42.8 ms)",
+       {false, now - milliseconds(600), 3}, milliseconds(41)},
+      {"a blink step far off: a tenth of a second", {false, now - milliseconds(600), 700},
+       milliseconds(100)},
+      {"a blink step already due: still not 0", {false, now - milliseconds(600), 1},
+       milliseconds(13)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IdleWait(now, pacer, c.state), c.expected) << c.what;
+  // A frame already due never gives a wait of 0.
+  EXPECT_EQ(IdleWait(t0 + milliseconds(20), pacer, {false, t0, 0}), milliseconds(1));
+}
+
+TEST_F(Pacing, APauseWaitsForItsDeadlineOrTheNextPicture) {
+  FramePacer pacer(t0);
+  ASSERT_TRUE(pacer.TakeDue(t0));
+  const auto deadline = t0 + milliseconds(400);
+  EXPECT_EQ(PauseWait(t0, deadline, nullptr), milliseconds(400));
+  EXPECT_EQ(PauseWait(t0, deadline, &pacer), pacer.NextDue() - t0);
+  // A picture overdue: no wait, the host presents it first.
+  EXPECT_EQ(PauseWait(t0 + milliseconds(30), deadline, &pacer), SteadyClock::duration::zero());
+  // Frame 28 begins at 399.496 ms, frame 29 after the deadline.
+  const auto late = deadline - microseconds(300);
+  ASSERT_TRUE(pacer.TakeDue(late));
+  EXPECT_EQ(PauseWait(late, deadline, &pacer), microseconds(300));
+  EXPECT_EQ(PauseWait(deadline, deadline, &pacer), SteadyClock::duration::zero());
+}
+
 }  // namespace
 }  // namespace host

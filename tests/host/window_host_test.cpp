@@ -79,18 +79,33 @@ TEST_F(WindowHostTest, AltWithALetterIsOneKeyAndAltEnterNone) {
   EXPECT_EQ(Keys(), (Codes{0x2D00, 0x1579}));
 }
 
-TEST_F(WindowHostTest, KeysBeyondTheBiosBufferWait) {
+TEST_F(WindowHostTest, KeysBeyondTheBiosBufferAreDropped) {
   for (int i = 0; i < 20; ++i) Key(SDLK_UP);
+  Key(SDLK_ESCAPE);
   host->Idle();
   host->Idle();
   EXPECT_EQ(machine.KeysWaiting(), pc::kKeyBufferSize);
   int read = 0;
   while (machine.KeyAvailable()) {
-    machine.PopKey();
+    EXPECT_EQ(machine.PopKey(), 0x4800);
     ++read;
     if (!machine.KeyAvailable()) host->Idle();
   }
-  EXPECT_EQ(read, 20);
+  // As on a PC: the keys that found the buffer full, the Escape too, are gone; the host kept
+  // none to hand over later.
+  EXPECT_EQ(read, pc::kKeyBufferSize);
+  Key(SDLK_ESCAPE);
+  EXPECT_EQ(Keys(), (Codes{0x011B}));
+}
+
+TEST_F(WindowHostTest, LaptopAlternativesReachTheProgramAsTheirKeys) {
+  Text(" ");
+  Text("b");
+  Key(SDLK_1, KMOD_LALT);
+  Text("1");
+  Key(SDLK_3, KMOD_RALT);
+  Text("3");
+  EXPECT_EQ(Keys(), (Codes{0x5100, 0x4900, 0x3B00, 0x3D00}));
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowIsEscapeUntilTheProgramEnds) {
