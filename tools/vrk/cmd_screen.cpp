@@ -1,7 +1,5 @@
 // vrk screen: runs the reader headless in the current directory, feeds it a key script and
 // saves the screen it shows once the script is used up (or the screen it ends on).
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 #include "command.h"
 #include "host/headless.h"
 #include "host/keys.h"
+#include "host/screenshot.h"
 #include "launch/run.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"
@@ -30,31 +29,10 @@ struct FileCloser {
 void WritePng(const pc::Vga& vga, std::FILE* out) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc::kScreenWidth) * pc::kScreenHeight);
   pc::DrawScreen(vga, pixels.data(), 0);
-  std::vector<std::uint8_t> rgb(pixels.size() * 3);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    rgb[3 * i] = static_cast<std::uint8_t>(pixels[i] >> 16);
-    rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
-    rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
+  std::string error;
+  if (!host::WritePng(out, pixels.data(), pc::kScreenWidth, pc::kScreenHeight, error)) {
+    throw vrk::Failure{error};
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw vrk::Failure{"cannot start the PNG writer"};
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw vrk::Failure{"cannot write the PNG image"};
-  }
-  png_init_io(png, out);
-  png_set_IHDR(png, info, pc::kScreenWidth, pc::kScreenHeight, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * pc::kScreenWidth * 3);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
 }
 
 void WriteScreen(const pc::Vga& vga, const Options& options) {

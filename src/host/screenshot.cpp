@@ -1,0 +1,242 @@
+// Screenshots: the PNG encoder (libpng), the 4:3 picture, the pictures folder, unique names.
+#include "host/screenshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#ifdef VORNAKLE_HAVE_PNG
+#include <png.h>
+#endif
+
+#include "pc/screen_image.h"
+
+namespace host {
+
+#ifdef VORNAKLE_HAVE_PNG
+bool WritePng(std::FILE* out, const std::uint32_t* pixels, int width, int height,
+              std::string& error) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
+    rgb[3 * i] = static_cast<std::uint8_t>(pixels[i] >> 16);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "cannot start the PNG writer";
+    return false;
+  }
+  // libpng reports its failures by longjmp: nothing with a destructor is made after this point.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write the PNG image";
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+#else
+bool WritePng(std::FILE*, const std::uint32_t*, int, int, std::string& error) {
+  error = "built without libpng";
+  return false;
+}
+#endif
+
+std::vector<std::uint32_t> FourByThree(const std::uint32_t* pixels) {
+  constexpr int kW = pc::kScreenWidth;
+  static_assert(kFourByThreeWidth == pc::kScreenWidth);
+  // In units of 1/540 of the height, result row y spans [400 y, 400 y + 400) and picture row r
+  // spans [540 r, 540 r + 540); reduced by 20: 20 units a result row, 27 a picture row.
+  constexpr int kOut = 20;
+  constexpr int kIn = 27;
+  static_assert(kFourByThreeHeight * kOut == pc::kScreenHeight * kIn);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kW) * kFourByThreeHeight);
+  for (int y = 0; y < kFourByThreeHeight; ++y) {
+    const int top = y * kOut;
+    const int first = top / kIn;
+    const int second = std::min(first + 1, pc::kScreenHeight - 1);
+    const int secondWeight = std::max(0, top + kOut - (first + 1) * kIn);
+    const int firstWeight = kOut - secondWeight;
+    const std::uint32_t* a = pixels + static_cast<std::size_t>(first) * kW;
+    const std::uint32_t* b = pixels + static_cast<std::size_t>(second) * kW;
+    std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * kW;
+    for (int x = 0; x < kW; ++x) {
+      if (secondWeight == 0 || a[x] == b[x]) {
+        o[x] = a[x];
+        continue;
+      }
+      std::uint32_t mixed = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const auto ca = static_cast<int>((a[x] >> shift) & 0xFF);
+        const auto cb = static_cast<int>((b[x] >> shift) & 0xFF);
+        const int c = (ca * firstWeight + cb * secondWeight + kOut / 2) / kOut;
+        mixed |= static_cast<std::uint32_t>(c) << shift;
+      }
+      o[x] = mixed;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// XDG_PICTURES_DIR from user-dirs.dirs: lines of NAME="VALUE", where VALUE is an absolute path
+// or one that starts with $HOME/. Empty when the file has no usable entry.
+std::string PicturesFromUserDirs(const std::string& home) {
+  std::string config = Environment("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') {
+    if (home.empty()) return "";
+    config = home + "/.config";
+  }
+  std::ifstream file(config + "/user-dirs.dirs");
+  std::string line;
+  std::string found;
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  while (std::getline(file, line)) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    const std::size_t end = line.find('"', start + key.size());
+    if (end == std::string::npos) continue;
+    std::string value = line.substr(start + key.size(), end - start - key.size());
+    if (value.rfind("$HOME", 0) == 0) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
+    if (!value.empty() && value[0] == '/') found = value;  // the last entry counts, as in a shell
+  }
+  return found;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ignored;
+  return !path.empty() && std::filesystem::is_directory(path, ignored);
+}
+
+// The date and time part of a screenshot's name, local time.
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Creates path for writing, never over an existing file. nullptr with errno when it cannot.
+std::FILE* CreateNew(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+bool WriteNew(std::FILE* file, const std::string& path, const std::uint32_t* pixels, int width,
+              int height, std::string& error) {
+  std::string why;
+  const bool written = WritePng(file, pixels, width, height, why);
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  error = path + ": " + (written ? std::strerror(errno) : why);
+  std::remove(path.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::string ScreenshotFolder() {
+  if (std::string chosen = Environment("VORNAKLE_SCREENSHOTS"); !chosen.empty()) return chosen;
+  const std::string home = Environment("HOME");
+  if (std::string pictures = Environment("XDG_PICTURES_DIR"); !pictures.empty()) return pictures;
+  if (std::string pictures = PicturesFromUserDirs(home); !pictures.empty()) return pictures;
+  if (IsFolder(home + "/Pictures")) return home + "/Pictures";
+  if (IsFolder(home)) return home;
+  return ".";
+}
+
+bool SaveScreenshot(const std::uint32_t* pixels, const std::string& folder,
+                    ScreenshotFiles& files, std::string& error) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (!IsFolder(folder)) {
+    error = folder + ": " + (made ? made.message() : std::string("not a folder"));
+    return false;
+  }
+  const std::string stem = folder + (folder.back() == '/' ? "" : "/") + "vornakle-" + Stamp();
+  for (int number = 1; number < 1000; ++number) {
+    const std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
+    const std::string raw = stem + suffix + ".png";
+    const std::string scaled = stem + suffix + "-4x3.png";
+    std::FILE* rawFile = CreateNew(raw);
+    if (!rawFile) {
+      if (errno == EEXIST) continue;
+      error = raw + ": " + std::strerror(errno);
+      return false;
+    }
+    std::FILE* scaledFile = CreateNew(scaled);
+    if (!scaledFile) {
+      const int why = errno;
+      std::fclose(rawFile);
+      std::remove(raw.c_str());
+      if (why == EEXIST) continue;
+      error = scaled + ": " + std::strerror(why);
+      return false;
+    }
+    const std::vector<std::uint32_t> fourByThree = FourByThree(pixels);
+    if (!WriteNew(rawFile, raw, pixels, pc::kScreenWidth, pc::kScreenHeight, error)) {
+      std::fclose(scaledFile);
+      std::remove(scaled.c_str());
+      return false;
+    }
+    if (!WriteNew(scaledFile, scaled, fourByThree.data(), kFourByThreeWidth, kFourByThreeHeight,
+                  error)) {
+      std::remove(raw.c_str());
+      return false;
+    }
+    files.raw = raw;
+    files.scaled = scaled;
+    return true;
+  }
+  error = stem + ".png: too many screenshots in this second";
+  return false;
+}
+
+bool SaveScreenshot(const pc::Vga& vga, std::uint64_t frame, ScreenshotFiles& files,
+                    std::string& error) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc::kScreenWidth) * pc::kScreenHeight);
+  pc::DrawScreen(vga, pixels.data(), frame);
+  return SaveScreenshot(pixels.data(), ScreenshotFolder(), files, error);
+}
+
+}  // namespace host
