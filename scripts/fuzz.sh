@@ -23,7 +23,7 @@ seed() {  # seed TARGET FILES...
 seed fuzz_issue_file "$issue"
 seed fuzz_build_issue content/articles/*.txt content/lead.txt
 seed fuzz_tune_compiler content/tunes/*.tune
-seed fuzz_regstream ../shared/opl2-reference/0[1-9]*.regs ../shared/opl2-reference/1[0-2]*.regs
+seed fuzz_regstream tests/opl2/reference/0[1-9]*.regs tests/opl2/reference/1[0-2]*.regs
 if [ -f "$issue" ]; then
   mkdir -p $corpus/fuzz_player
   offset=66891

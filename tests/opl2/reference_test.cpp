@@ -1,9 +1,16 @@
-// Every stream of the shared reference set rendered and compared sample by sample with the
-// reference render (.raw).
+// Every stream of the reference set rendered and checked against the reference render: by the
+// SHA-256 digest kept beside the streams always, and sample by sample, naming the first
+// difference and its segment, when the full renders are found.
 #include <gtest/gtest.h>
+#include <nettle/sha2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "opl2/compare.h"
@@ -11,36 +18,102 @@
 
 namespace {
 
-struct ReferenceCase {
-  const char* name;
-  // 100 = must be bit-identical. Below that, a floor the identical share must never fall under.
-  double minIdenticalPercent;
+namespace fs = std::filesystem;
+
+const fs::path kStreamDir = OPL2_STREAM_DIR;
+const fs::path kRenderDir = OPL2_RENDER_DIR;
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+  std::string text;
+  char pair[3];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+    text += pair;
+  }
+  return text;
+}
+
+std::string Sha256(const std::vector<std::uint8_t>& bytes) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  return Hex(digest, sizeof digest);
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A render as the .raw file holds it: signed 16-bit little-endian samples.
+std::vector<std::uint8_t> RawBytes(const std::vector<std::int16_t>& samples) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(2 * samples.size());
+  for (const std::int16_t sample : samples) {
+    const auto word = static_cast<std::uint16_t>(sample);
+    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+  }
+  return bytes;
+}
+
+// File name -> digest, from the SHA256SUMS list beside the streams.
+const std::map<std::string, std::string>& Digests() {
+  static const std::map<std::string, std::string> digests = [] {
+    std::map<std::string, std::string> list;
+    std::ifstream in(kStreamDir / "SHA256SUMS");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string digest, name;
+      if (fields >> digest >> name) list[name] = digest;
+    }
+    return list;
+  }();
+  return digests;
+}
+
+std::string ListedDigest(const std::string& file) {
+  const auto found = Digests().find(file);
+  return found == Digests().end() ? "(not listed in SHA256SUMS)" : found->second;
+}
+
+const char* const kStreams[] = {
+    "01-sine",      "02-waveforms", "03-multiplier", "04-block-fnum",    "05-attack",
+    "06-decay-release", "07-tl-ksl", "08-feedback",  "09-connection",    "10-tremolo",
+    "11-vibrato",   "12-nine-channels", "13-busy",
 };
 
-const ReferenceCase kReferenceCases[] = {
-    {"01-sine", 100},           {"02-waveforms", 100},  {"03-multiplier", 100},
-    {"04-block-fnum", 100},     {"05-attack", 100},     {"06-decay-release", 100},
-    {"07-tl-ksl", 100},         {"08-feedback", 100},   {"09-connection", 100},
-    {"10-tremolo", 100},        {"11-vibrato", 100},    {"12-nine-channels", 100},
-    {"13-busy", 100},
-};
-
-class ReferenceStream : public testing::TestWithParam<ReferenceCase> {};
+class ReferenceStream : public testing::TestWithParam<const char*> {};
 
 TEST_P(ReferenceStream, MatchesTheReferenceRender) {
-  const std::filesystem::path dir = OPL2_REFERENCE_DIR;
-  const std::string name = GetParam().name;
-  const std::filesystem::path regs = dir / (name + ".regs");
-  const std::filesystem::path raw = dir / (name + ".raw");
-  if (!std::filesystem::exists(regs) || !std::filesystem::exists(raw))
-    GTEST_SKIP() << "reference set not found: " << regs << " / " << raw;
+  const std::string name = GetParam();
+  const fs::path regs = kStreamDir / (name + ".regs");
+  ASSERT_TRUE(fs::exists(regs)) << "the register stream is missing: " << regs;
+  // The stream is the reference set's own, not an edited copy.
+  ASSERT_EQ(Sha256(FileBytes(regs)), ListedDigest(name + ".regs")) << regs;
 
   const opl2::RegStream stream = opl2::LoadRegStream(regs.string());
+  const std::vector<std::int16_t> out = opl2::RenderStream(stream);
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(stream.sampleCount));
+  const std::string expected = ListedDigest(name + ".raw");
+  const std::string rendered = Sha256(RawBytes(out));
+
+  const fs::path raw = kRenderDir / (name + ".raw");
+  if (!fs::exists(raw)) {
+    EXPECT_EQ(rendered, expected) << "the render differs from the reference render; put the "
+                                  << "reference renders in " << kRenderDir
+                                  << " to see the first sample that differs";
+    return;
+  }
+
+  // The full render is at hand: it must be the listed one, and it shows where a render differs.
   const auto ref = opl2::ReadRawSamples(raw.string());
   ASSERT_TRUE(ref.has_value()) << "cannot read " << raw;
-  const std::vector<std::int16_t> out = opl2::RenderStream(stream);
+  ASSERT_EQ(Sha256(RawBytes(*ref)), expected) << raw << " is not the reference render";
   const opl2::CompareStats stats = opl2::CompareSamples(out, *ref);
-
   std::string where = "-";
   if (stats.firstDiff) {
     where = std::to_string(*stats.firstDiff);
@@ -52,29 +125,23 @@ TEST_P(ReferenceStream, MatchesTheReferenceRender) {
                 stats.IdenticalPercent(), stats.maxAbsDiff, stats.maxAbsDiffIndex,
                 stats.DiffToSignalDb());
   RecordProperty("figures", figures);
-
   ASSERT_FALSE(stats.lengthsDiffer) << out.size() << " samples rendered, " << ref->size() << " in the reference";
-  if (GetParam().minIdenticalPercent >= 100) {
-    EXPECT_TRUE(stats.BitIdentical()) << figures << "; first difference at " << where;
-  } else {
-    EXPECT_GE(stats.IdenticalPercent(), GetParam().minIdenticalPercent)
-        << figures << "; first difference at " << where;
-  }
+  EXPECT_TRUE(stats.BitIdentical()) << figures << "; first difference at " << where;
+  EXPECT_EQ(rendered, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Opl2, ReferenceStream, testing::ValuesIn(kReferenceCases),
-                         [](const testing::TestParamInfo<ReferenceCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
+INSTANTIATE_TEST_SUITE_P(Opl2, ReferenceStream, testing::ValuesIn(kStreams),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
                            return "Stream" + name;
                          });
 
 // The render must not depend on how the samples are asked for: the busy stream played in odd
 // pieces (one sample, a few, a large buffer) equals the one-call render.
 TEST(ReferenceStreamPieces, RenderDoesNotDependOnBufferSize) {
-  const std::filesystem::path regs = std::filesystem::path(OPL2_REFERENCE_DIR) / "13-busy.regs";
-  if (!std::filesystem::exists(regs)) GTEST_SKIP() << "reference set not found: " << regs;
+  const fs::path regs = kStreamDir / "13-busy.regs";
+  ASSERT_TRUE(fs::exists(regs)) << "the register stream is missing: " << regs;
   const opl2::RegStream stream = opl2::LoadRegStream(regs.string());
   const std::vector<std::int16_t> whole = opl2::RenderStream(stream);
 
