@@ -266,6 +266,28 @@ TEST_F(MalformedTest, HugeTrackCountStopsAtTheModulesEnd) {
   PlayLong();
 }
 
+// Every position the player keeps into the module lies inside it (0 stands for no track; a
+// position may stand at the end, where the channel reads empty rows), the order position inside
+// the order list and the row inside the pattern.
+::testing::AssertionResult StaysInside(const vornakle::PlayerState& state, std::size_t size) {
+  auto inside = [size](std::uint16_t pos) {
+    return pos == 0 || (pos >= vornakle::kTrackTableOffset && pos <= size);
+  };
+  for (int t = 0; t < vornakle::kTrackNumbers; ++t) {
+    if (!inside(state.trackIndex[t]))
+      return ::testing::AssertionFailure() << "track " << t << " indexed at " << state.trackIndex[t];
+  }
+  for (int ch = 0; ch < vornakle::kChannels; ++ch) {
+    if (!inside(state.chanTrackPos[ch]))
+      return ::testing::AssertionFailure() << "channel " << ch << " at " << state.chanTrackPos[ch];
+  }
+  if (state.orderPos >= vornakle::kOrderListLength)
+    return ::testing::AssertionFailure() << "order position " << int{state.orderPos};
+  if (state.row >= vornakle::kRowsPerPattern)
+    return ::testing::AssertionFailure() << "row " << int{state.row};
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(MalformedTest, RandomBytesPlayWithoutLeavingTheModule) {
   std::mt19937 random(1994);
   for (int round = 0; round < 60; ++round) {
@@ -283,7 +305,11 @@ TEST_F(MalformedTest, RandomBytesPlayWithoutLeavingTheModule) {
       m[933] = static_cast<std::uint8_t>(random() % 4);
     }
     Start(m, static_cast<std::uint8_t>(round % 2));
-    Ticks(3000);
+    ASSERT_TRUE(StaysInside(state, size)) << "round " << round << ", at the start";
+    for (int tick = 0; tick < 3000; ++tick) {
+      Ticks(1);
+      ASSERT_TRUE(StaysInside(state, size)) << "round " << round << ", tick " << tick;
+    }
     vornakle::PlayerStop();
   }
 }
