@@ -3,6 +3,7 @@
 #include "issue/text_edition.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -59,6 +60,42 @@ void CheckOutput() {
   if (edition.error != 0) RunTimeError(edition.error);
 }
 
+// Creates the text edition in the current directory as the file of that name and nothing else:
+// a symbolic link of that name (dangling or not) and a regular file with other names (a hard
+// link) are replaced by a new regular file, so the run never writes into whatever they lead to.
+// A single regular file is emptied in place, as a DOS rewrite does; a device or a fifo of that
+// name is the file itself and is written as it is.
+int CreateTextEdition() {
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(kTextEditionName, kFlags | O_CREAT, 0644);
+  bool replace = fd < 0 && errno == ELOOP;
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+      ::close(fd);
+      fd = -1;
+      replace = true;
+    } else if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+  }
+  if (replace) {
+    if (::unlink(kTextEditionName) != 0) return -1;
+    // O_EXCL: if anything takes the name again in between, the run stops rather than follow it.
+    fd = ::open(kTextEditionName, kFlags | O_CREAT | O_EXCL, 0644);
+  }
+  return fd;
+}
+
 }  // namespace
 
 void ExportArticle(int k) {
@@ -77,7 +114,7 @@ void ExportArticle(int k) {
 
 void RunTextEdition() {
   edition = TextEdition{};
-  edition.fd = ::open(kTextEditionName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  edition.fd = CreateTextEdition();
   if (edition.fd < 0) RunTimeError(ErrorNumber(errno));
   PutText("Text version... robi sie ;]");
   EndLine();

@@ -1,8 +1,10 @@
 // The "-a" run: the text edition byte for byte, and its failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "assets/tables.h"
 #include "issue_test_support.h"
@@ -60,20 +62,67 @@ TEST(TextEdition, FailuresEndWithTheRunTimeErrorReport) {
   TempDir dir;
   dir.Write("m-vrk00h.dat", testsupport::MakeIssueFile(testsupport::SampleArticles()));
 
-  // A full disk: every write comes back short.
-  std::filesystem::create_symlink("/dev/full", dir.path() / "m-vrk00h.txt");
-  auto full = RunProgram({"-a"});
-  EXPECT_EQ(full.exitCode, 101);
-  EXPECT_NE(full.standardOutput.find("Runtime error 101"), std::string::npos) << full.standardOutput;
+  // A full disk: the file of that name is a device like /dev/full, where every write fails
+  // with ENOSPC. Making the node needs root; elsewhere that case is left out.
+  if (::mknod("m-vrk00h.txt", S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    auto full = RunProgram({"-a"});
+    EXPECT_EQ(full.exitCode, 101);
+    EXPECT_NE(full.standardOutput.find("Runtime error 101"), std::string::npos)
+        << full.standardOutput;
+    std::filesystem::remove(dir.path() / "m-vrk00h.txt");
+  }
 
   // The text edition cannot be created: a directory stands in its place.
-  std::filesystem::remove(dir.path() / "m-vrk00h.txt");
   std::filesystem::create_directory(dir.path() / "m-vrk00h.txt");
   auto blocked = RunProgram({"-a"});
   EXPECT_EQ(blocked.exitCode, EISDIR);
   EXPECT_NE(blocked.standardOutput.find("Runtime error " + std::to_string(EISDIR)),
             std::string::npos);
   EXPECT_EQ(blocked.standardOutput.find("Text version"), std::string::npos);
+}
+
+// A link named m-vrk00h.txt is replaced by a new regular file: the run never writes through it,
+// so what the link leads to stays as it was (or is not created at all).
+TEST(TextEdition, ALinkOfThatNameIsReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes the link in the folder given
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"symbolic link to a file", [](const fs::path& d) {
+         fs::create_symlink(d / "target.txt", d / "m-vrk00h.txt");
+       }, true},
+      {"dangling symbolic link", [](const fs::path& d) {
+         fs::create_symlink(d / "target.txt", d / "m-vrk00h.txt");
+         fs::remove(d / "target.txt");
+       }, false},
+      {"hard link", [](const fs::path& d) {
+         fs::create_hard_link(d / "target.txt", d / "m-vrk00h.txt");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto articles = testsupport::SampleArticles();
+    dir.Write("m-vrk00h.dat", testsupport::MakeIssueFile(articles));
+    dir.Write("target.txt", std::string("keep me"));
+    c.make(dir.path());
+    auto run = RunProgram({"-a"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardOutput;
+    const fs::path edition = dir.path() / "m-vrk00h.txt";
+    EXPECT_FALSE(fs::is_symlink(edition));
+    EXPECT_TRUE(fs::is_regular_file(edition));
+    EXPECT_EQ(fs::hard_link_count(edition), 1u);
+    auto bytes = dir.Read("m-vrk00h.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Expected(articles));
+    EXPECT_EQ(fs::exists(dir.path() / "target.txt"), c.targetExists);
+    if (c.targetExists) {
+      auto kept = dir.Read("target.txt");
+      EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+    }
+  }
 }
 
 TEST(TextEdition, AMissingIssueFileCreatesNothing) {
