@@ -1,11 +1,35 @@
 // vornakle: builds the machine, picks a host, runs the program, and ends with its exit code.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "host/host.h"
 #include "launch/run.h"
 #include "pc/machine.h"
 
+namespace {
+
+// A program started with standard input, output or error closed would hand that number to the
+// first file it opens (the text edition, the issue file, the X connection), and its messages
+// would then be written into that file. Each closed one is opened on /dev/null instead, as
+// careful Unix programs do; open takes the lowest free number, so it lands on the closed one.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      if (opened >= 0) ::close(opened);
+      ::_exit(127);  // nothing can be said safely: there is nowhere to say it
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   // With "-n" the program never touches the sound card, so the machine is built without one and
   // no audio device is opened: an idle card would still cost a few per cent of a core to
   // emulate, and the reader behaves the same.

@@ -2,6 +2,7 @@
 // shell with the terminal as it was; the runs that never wait for a key leave the terminal alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 
@@ -152,6 +153,28 @@ TEST(ReaderHeadless, StandardOutputCarriesTheMessagesExactly) {
                   dir / "err.txt");
   EXPECT_EQ(missing.Wait(), 1);
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbrak pliku m-vrk00h.dat.... \n");
+}
+
+// Started with a standard descriptor closed, the reader must not give that number to a file it
+// opens: the text edition would begin with the program's own messages.
+TEST(ReaderHeadless, ClosedStandardDescriptorsDoNotReachItsFiles) {
+  TempDir dir;
+  PutIssueFile(dir);
+  const std::string run = "cd " + Quote(dir.path().string()) + " && VORNAKLE_HOST=headless " +
+                          Quote(ReaderPath()) + " -a";
+  int status = -1;
+  Shell(run + " >/dev/null", &status);
+  ASSERT_EQ(status, 0);
+  const std::string expected = ReadFile(dir / "m-vrk00h.txt");
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1606);
+  for (const char* redirect : {">&-", "2>&- >&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(redirect);
+    std::filesystem::remove(dir / "m-vrk00h.txt");
+    Shell(run + " " + redirect, &status);
+    EXPECT_EQ(status, 0);
+    const std::string text = ReadFile(dir / "m-vrk00h.txt");
+    EXPECT_TRUE(text == expected) << "begins: " << text.substr(0, 40);
+  }
 }
 
 TEST(ReaderHeadless, RunsAKeyScript) {
