@@ -4,6 +4,7 @@
 #include "issue/article.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "assets/tables.h"
 #include "issue/issue_file.h"
@@ -22,35 +23,50 @@ constexpr int kLineFeed = 0x0A;
 constexpr int kEndOfText = 0x1A;
 
 // The issue file as the loader reads it, through a buffer of its own as a DOS text file has;
-// after a failure every read comes back empty.
+// after a failure every read comes back empty. The buffer is large and a line's end is looked
+// for with memchr, so passing over a long line (in an issue file of any size) costs what
+// reading the disk costs, not a call per byte.
+std::array<std::uint8_t, 64 * 1024> readBuffer;
+
 struct LineReader {
   std::FILE* file = nullptr;
   bool failed = false;
-  std::array<std::uint8_t, 512> buffer{};
   std::size_t at = 0;
   std::size_t filled = 0;
 
-  int Peek() {
-    if (at == filled) {
-      if (failed || !file) return EOF;
-      at = 0;
-      filled = std::fread(buffer.data(), 1, buffer.size(), file);
-      if (filled == 0) {
-        if (std::ferror(file)) failed = true;
-        return EOF;
-      }
+  bool Fill() {
+    if (failed || !file) return false;
+    at = 0;
+    filled = std::fread(readBuffer.data(), 1, readBuffer.size(), file);
+    if (filled == 0) {
+      if (std::ferror(file)) failed = true;
+      return false;
     }
-    return buffer[at];
+    return true;
+  }
+  int Peek() {
+    if (at == filled && !Fill()) return EOF;
+    return readBuffer[at];
   }
   void Take() { ++at; }
 
   // Consumes the rest of the line and its end; stops in front of 1Ah and at the end.
   void PassLine() {
     for (;;) {
-      int c = Peek();
-      if (c == EOF || c == kEndOfText) return;
-      Take();
-      if (c == kCarriageReturn) {
+      if (at == filled && !Fill()) return;
+      const std::uint8_t* begin = readBuffer.data() + at;
+      const std::size_t left = filled - at;
+      // The first CR or 1Ah of what is buffered, whichever comes first.
+      const auto* cr = static_cast<const std::uint8_t*>(std::memchr(begin, kCarriageReturn, left));
+      const std::size_t before = cr ? static_cast<std::size_t>(cr - begin) : left;
+      const auto* eot = static_cast<const std::uint8_t*>(std::memchr(begin, kEndOfText, before));
+      if (eot) {
+        at += static_cast<std::size_t>(eot - begin);
+        return;
+      }
+      at += before;
+      if (cr) {
+        Take();
         if (Peek() == kLineFeed) Take();
         return;
       }

@@ -87,6 +87,24 @@ TEST(ReadArticleLines, FollowsTheTextFileRules) {
   EXPECT_EQ(LineText(8), "");
 }
 
+// The reader fills its buffer in blocks of 64 KiB: a line end, a CR LF pair or the 1Ah that
+// falls on either side of a block's edge must read exactly as anywhere else.
+TEST(ReadArticleLines, LineEndsAtTheEdgeOfABlockReadTheSame) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::size_t leading = 8;  // "a\r\nb\r\nc\r\nd\r\n"
+  for (std::size_t length = kBlock - leading - 3; length <= kBlock - leading + 2; ++length) {
+    SCOPED_TRACE(length);
+    for (const std::string& end : {std::string("\r\n"), std::string("\r"), std::string("\x1A")}) {
+      TempDir dir;
+      dir.Write(kIssueFileName, RawFile(std::string(length, 'L') + end + "next\r\n"));
+      ReadArticleLines(3, 0);
+      EXPECT_EQ(LineText(1), Decoded(1, std::string(80, 'L')));
+      EXPECT_EQ(LineText(2), end == "\x1A" ? "" : Decoded(2, "next"));
+      EXPECT_EQ(LineText(3), "");
+    }
+  }
+}
+
 TEST(ReadArticleLines, PassesOverTheLinesInFront) {
   TempDir dir;
   dir.Write(kIssueFileName, testsupport::MakeIssueFile(testsupport::SampleArticles()));
