@@ -11,6 +11,8 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev libpng-dev zlib1g-dev \
   libsdl2-dev libncurses-dev \
   nettle-dev \
+  libebur128-dev \
+  libfftw3-dev \
   console-setup-linux \
   clang libclang-rt-14-dev \
   tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null

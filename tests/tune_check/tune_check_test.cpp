@@ -1,0 +1,146 @@
+// The tune checks on tunes written for each fault: a held note that never ends, one that a
+// volume 0 ends, a volume drop at the loop seam, and the loop found where the jump goes back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "compiler.h"
+#include "tune_check.h"
+
+namespace {
+
+// A row line with the cell for channel 1 and the other eight empty.
+std::string Row(int row, const std::string& cell) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%02d", row);
+  std::string line = std::string(number) + " | " + cell;
+  for (int ch = 2; ch <= 9; ++ch) line += " | ...";
+  return line + "\n";
+}
+
+// One pattern of 64 rows at speed 31 and 32 ticks a second (0.97 s a row, 62 s a pattern) that
+// jumps back to itself; `rows` adds row lines for channel 1 (the rest of the row is empty).
+std::string Tune(const std::string& rows) {
+  return "speed 31\ntempo 32\n"
+         "instrument 1 \"Organ\" connection=fm\n"
+         "  modulator mult=1 tl=40 ar=15 dr=0 sl=0 rr=5 egt=1\n"
+         "  carrier   mult=1 tl=0 ar=15 dr=0 sl=0 rr=5 egt=1\n"
+         "order 0\npattern 0\n" +
+         rows + "63 | ... | ... | ... | ... | ... | ... | ... | ... | ... .. 5000\n";
+}
+
+std::vector<std::uint8_t> Compile(const std::string& source) {
+  std::vector<std::uint8_t> module;
+  std::string error;
+  EXPECT_TRUE(tune::CompileTune(source, "fixture.tune", 0, module, error)) << error;
+  return module;
+}
+
+tunecheck::Report Check(const std::string& rows, double seconds = 70) {
+  tunecheck::CheckOptions options;
+  options.seconds = seconds;
+  return tunecheck::CheckModule(Compile(Tune(rows)), options);
+}
+
+constexpr double kRowSeconds = 31.0 / 32;
+
+TEST(TuneCheck, FindsTheLoopWhereTheJumpComesBackToAPlayedRow) {
+  const tunecheck::Report r = Check(Row(0, "A-4 01 ...."));
+  ASSERT_TRUE(r.looped);
+  EXPECT_EQ(r.loopPosition, 0);
+  EXPECT_EQ(r.loopRow, 0);
+  EXPECT_NEAR(r.LoopLength(), 64 * kRowSeconds, 0.05);
+  EXPECT_TRUE(std::isfinite(r.loudness));
+  EXPECT_TRUE(std::isfinite(r.channels[0].loudness));
+  EXPECT_FALSE(std::isfinite(r.channels[1].loudness)) << "channel 2 plays nothing";
+  EXPECT_LT(r.samplePeak, 32767);
+}
+
+TEST(TuneCheck, ANoteHeldOverTheLimitIsReportedWithItsPitch) {
+  const tunecheck::Report r = Check(Row(0, "A-4 01 ...."));
+  ASSERT_FALSE(r.longNotes.empty());
+  const tunecheck::Note& note = r.longNotes.front();
+  EXPECT_EQ(note.channel, 1);
+  EXPECT_NEAR(note.start, 0, 1.0);  // the first row comes with the sixth tick
+  EXPECT_NEAR(note.heardFor, 64 * kRowSeconds, 0.1) << "heard up to the key-on at the seam";
+  EXPECT_EQ(note.first.note, "A-4");
+  EXPECT_LT(std::fabs(note.first.cents), 15);
+  EXPECT_NEAR(note.belowMix, 0, 0.5) << "the only sound";
+}
+
+TEST(TuneCheck, NotesThatEndOrChangeInTimeAreNotLong) {
+  struct Case {
+    const char* what;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"volume 0 after 10 rows",
+       Row(0, "A-4 01 ....") + Row(10, "... .. 4000")},
+      {"a new note every 16 rows",
+       Row(0, "A-4 01 ....") + Row(16, "C-5 01 ....") + Row(32, "E-5 01 ....") +
+       Row(48, "A-4 01 ....")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(Check(c.rows).longNotes.empty());
+  }
+}
+
+TEST(TuneCheck, AVolumeDropAtTheSeamIsACutOfTheChannelAndTheMix) {
+  // Loud up to the jump, then volume 8 on the loop's first row.
+  const tunecheck::Report cut =
+      Check(Row(0, "A-4 01 4008") + Row(1, "... .. 4063"));
+  ASSERT_EQ(cut.cuts.size(), 2u);
+  EXPECT_EQ(cut.cuts[0].channel, 0);
+  EXPECT_EQ(cut.cuts[1].channel, 1);
+  EXPECT_GT(cut.cuts[1].beforeDb - cut.cuts[1].afterDb, 20);
+
+  // Faded out before the jump: nothing to cut.
+  const tunecheck::Report faded =
+      Check(Row(0, "A-4 01 4008") + Row(1, "... .. 4063") + Row(60, "... .. 4000"));
+  EXPECT_TRUE(faded.cuts.empty());
+}
+
+TEST(TuneCheck, PitchNamesAndCents) {
+  // A-4 in the player's table: F-number 577 in block 4 is 437.5 Hz, 10 cents flat.
+  const tunecheck::Pitch a = tunecheck::PitchOf(577, 4);
+  EXPECT_EQ(a.note, "A-4");
+  EXPECT_NEAR(a.cents, -10, 1);
+  const tunecheck::Pitch c = tunecheck::PitchOf(0x158, 3);  // about 130 Hz
+  EXPECT_EQ(c.note, "C-3");
+  EXPECT_EQ(tunecheck::PitchOf(0, 0).note, "---");
+}
+
+// vrk check-tune as a user runs it: exit code 0 within the limits, 3 with a limit broken.
+TEST(TuneCheck, CommandEndsWithThreeWhenALimitIsBroken) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vornakle-check-tune-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto run = [&dir](const std::string& rows, const std::string& args, std::string& out) {
+    std::ofstream(dir / "fixture.tune") << Tune(rows);
+    const std::string command = std::string(VRK_PATH) + " check-tune " + (dir / "fixture.tune").string() +
+                                " " + args + " > " + (dir / "out").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(dir / "out");
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  EXPECT_EQ(run(Row(0, "A-4 01 ...."), "--seconds 70", out), 3) << out;
+  EXPECT_NE(out.find("channel 1 at 0.2 s: A-4"), std::string::npos) << out;
+  EXPECT_NE(out.find("limit(s) broken"), std::string::npos) << out;
+  EXPECT_EQ(run(Row(0, "A-4 01 ....") + Row(16, "... .. 4000"), "--seconds 70", out), 0) << out;
+  EXPECT_NE(out.find("within the limits"), std::string::npos) << out;
+  EXPECT_EQ(run(Row(0, "A-4 01 ....") + Row(16, "... .. 4000"), "--seconds 70 --min-loop 65", out), 3)
+      << out;
+  fs::remove_all(dir);
+}
+
+}  // namespace

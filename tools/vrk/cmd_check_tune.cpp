@@ -1,0 +1,241 @@
+// vrk check-tune: plays a tune through the chip and reports what a careful listener measures:
+// loudness, peak, loop length, each channel's level, notes that ring on too long and cuts at
+// the loop seam. Ends with exit code 3 when a limit is broken, so that it serves as a check.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "assets/tables.h"
+#include "command.h"
+#include "compiler.h"
+#include "tune_check.h"
+#include "tune_source.h"
+
+namespace {
+
+using vrk::Bytes;
+
+constexpr int kLimitsBroken = 3;
+
+struct Options {
+  std::string input;
+  int tune = 0;
+  double seconds = 240;
+  double limit = 20;
+  double minLoop = 60;
+  double cut = 20;
+  std::optional<double> target;
+  double tolerance = 1.5;
+  int lead = 0;
+};
+
+struct Source {
+  std::string name;
+  Bytes module;
+};
+
+// The title field of a module (bytes 8-47), printable ASCII only.
+std::string TitleOf(const Bytes& module) {
+  std::string title;
+  for (std::size_t i = 8; i < 48 && i < module.size() && module[i] != 0; ++i) {
+    const std::uint8_t c = module[i];
+    title.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+  }
+  return title;
+}
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+  return out;
+}
+
+std::vector<Source> Sources(const Options& options) {
+  const std::string shown = Printable(options.input);
+  if (options.input.size() > 5 && options.input.ends_with(".tune")) {
+    if (options.tune != 0) throw vrk::Failure{"--tune K reads an issue file, not a tune source"};
+    const Bytes text = vrk::ReadFile(options.input);
+    // N-name.tune is tune N of the issue and is padded to its size; any other name is not.
+    static const std::regex kTuneName{R"(([1-7])-[^/]*\.tune)"};
+    const std::string file = std::filesystem::path(options.input).filename().string();
+    std::smatch match;
+    const std::size_t size = std::regex_match(file, match, kTuneName)
+                                 ? vornakle::Tune(match[1].str()[0] - '0').size
+                                 : 0;
+    Source source{shown, {}};
+    std::string error;
+    if (!tune::CompileTune({reinterpret_cast<const char*>(text.data()), text.size()},
+                           options.input, size, source.module, error)) {
+      throw vrk::Failure{Printable(error)};
+    }
+    return {source};
+  }
+  if (options.tune != 0) {
+    return {{shown + " tune " + std::to_string(options.tune),
+             vrk::TuneFromIssue(options.input, options.tune)}};
+  }
+  Bytes bytes = vrk::ReadFile(options.input);
+  if (bytes.size() == vornakle::kIssueFileSize) {
+    std::vector<Source> all;
+    for (int k = 1; k <= vornakle::kTuneCount; ++k) {
+      const std::uint32_t at = vornakle::TuneOffset(k);
+      all.push_back({shown + " tune " + std::to_string(k),
+                     Bytes(bytes.begin() + at, bytes.begin() + at + vornakle::Tune(k).size)});
+    }
+    return all;
+  }
+  if (bytes.size() > 0xFFFF) {
+    throw vrk::Failure{shown + ": neither a module (at most 65535 bytes) nor an issue file (" +
+                       std::to_string(vornakle::kIssueFileSize) + " bytes)"};
+  }
+  return {{shown, std::move(bytes)}};
+}
+
+std::string Lufs(double value) {
+  char text[32];
+  if (std::isfinite(value)) {
+    std::snprintf(text, sizeof text, "%.1f", value);
+  } else {
+    std::snprintf(text, sizeof text, "silent");
+  }
+  return text;
+}
+
+std::string PitchText(const tunecheck::Pitch& p) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s %+.0f cents", p.note.c_str(), p.cents);
+  return text;
+}
+
+// Prints one tune's report; returns the number of limits it breaks.
+int PrintReport(const Source& source, const tunecheck::Report& r, const Options& options,
+                std::optional<double> target) {
+  int broken = 0;
+  auto mark = [&broken](bool bad) {
+    if (bad) ++broken;
+    return bad ? "  <- over the limit" : "";
+  };
+  const std::string title = TitleOf(source.module);
+  std::printf("%s%s, %.0f s played\n", source.name.c_str(),
+              title.empty() ? "" : (" \"" + title + "\"").c_str(), r.seconds);
+  std::printf("  loudness   %s LUFS integrated", Lufs(r.loudness).c_str());
+  if (target) {
+    const double off = r.loudness - *target;
+    std::printf(", %+.1f LU against %.1f%s", off, *target,
+                mark(!(std::fabs(off) <= options.tolerance)));
+  }
+  std::printf("\n  peak       %d of 32767 (%.1f dBFS), true peak %.1f dBTP, RMS %.1f dBFS%s\n",
+              r.samplePeak, 20 * std::log10(std::max(r.samplePeak, 1) / 32768.0), r.truePeak,
+              r.rms, mark(r.samplePeak >= 32767));
+  if (r.looped) {
+    std::printf("  loop       %.1f s: back to position %d row %d (first played at %.1f s) at %.1f s%s\n",
+                r.LoopLength(), r.loopPosition, r.loopRow, r.loopFrom, r.loopAt,
+                mark(r.LoopLength() < options.minLoop));
+  } else {
+    std::printf("  loop       none within %.0f s\n", r.seconds);
+  }
+  std::printf("  channels   LUFS alone (LU against the mix):\n            ");
+  for (int ch = 0; ch < tunecheck::kChannels; ++ch) {
+    const double l = r.channels[static_cast<std::size_t>(ch)].loudness;
+    std::printf(" %d: %s", ch + 1, Lufs(l).c_str());
+    if (std::isfinite(l)) std::printf(" (%+.1f)", l - r.loudness);
+    if (ch == 4) std::printf("\n            ");
+  }
+  std::printf("\n");
+  if (r.leadMasked >= 0) {
+    std::printf("  lead       channel %d masked by the others in %.0f%% of the frames it sounds in\n",
+                options.lead, 100 * r.leadMasked);
+  }
+  std::printf("  long notes heard longer than %.0f s without a new key-on or key-off: %zu%s\n",
+              options.limit, r.longNotes.size(), mark(!r.longNotes.empty()));
+  for (const tunecheck::Note& n : r.longNotes) {
+    std::printf("             channel %d at %.1f s: %s", n.channel, n.start,
+                PitchText(n.first).c_str());
+    if (n.last.fnum != n.first.fnum || n.last.block != n.first.block) {
+      std::printf(" to %s", PitchText(n.last).c_str());
+    }
+    std::printf(", heard %.1f s, %.0f dB under the mix\n", n.heardFor, n.belowMix);
+  }
+  if (r.looped) {
+    std::printf("  seam cuts  falls of more than %.0f dB across the jump: %zu%s\n", options.cut,
+                r.cuts.size(), mark(!r.cuts.empty()));
+    for (const tunecheck::SeamCut& c : r.cuts) {
+      std::printf("             %s%s: %.1f dBFS before, %s after\n", c.channel == 0 ? "the mix" : "channel ",
+                  c.channel == 0 ? "" : std::to_string(c.channel).c_str(), c.beforeDb,
+                  std::isfinite(c.afterDb) ? (std::to_string(std::lround(c.afterDb)) + " dBFS").c_str()
+                                           : "silence");
+    }
+  }
+  std::printf("  %s\n\n", broken == 0 ? "within the limits"
+                                       : (std::to_string(broken) + " limit(s) broken").c_str());
+  return broken;
+}
+
+void Run(const Options& options) {
+  const std::vector<Source> sources = Sources(options);
+  tunecheck::CheckOptions check;
+  check.seconds = options.seconds;
+  check.longNoteLimit = options.limit;
+  check.cutDrop = options.cut;
+  check.leadChannel = options.lead;
+  std::vector<tunecheck::Report> reports;
+  for (const Source& source : sources) {
+    try {
+      reports.push_back(tunecheck::CheckModule(source.module, check));
+    } catch (const std::invalid_argument& e) {
+      throw vrk::Failure{source.name + ": " + e.what()};
+    }
+  }
+  // For the whole issue the theme, tune 6, sets the level unless --target gives another.
+  std::optional<double> target = options.target;
+  if (!target && sources.size() == static_cast<std::size_t>(vornakle::kTuneCount)) {
+    target = reports[5].loudness;
+  }
+  int broken = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    broken += PrintReport(sources[i], reports[i], options, target);
+  }
+  std::fflush(stdout);
+  if (broken > 0) vrk::SetExitCode(kLimitsBroken);
+}
+
+void Setup(CLI::App& app) {
+  static Options options;
+  CLI::App* command = app.add_subcommand(
+      "check-tune",
+      "Play a tune through the chip and check its loudness, peak, loop, channel levels, long "
+      "notes and loop seam (exit code 3 when a limit is broken)");
+  command->add_option("FILE", options.input,
+                      "a tune source (.tune), a module, or the issue file (all seven tunes, or "
+                      "--tune K)")
+      ->required();
+  command->add_option("--tune", options.tune, "tune number 1..7 of the issue file")
+      ->check(CLI::Range(1, vornakle::kTuneCount));
+  command->add_option("--seconds", options.seconds, "length of the render (default 240)")
+      ->check(CLI::Range(1.0, 3600.0));
+  command->add_option("--limit", options.limit,
+                      "longest a note may be heard without a new key-on or key-off, in seconds "
+                      "(default 20)")
+      ->check(CLI::PositiveNumber);
+  command->add_option("--min-loop", options.minLoop, "shortest loop allowed, in seconds (default 60)")
+      ->check(CLI::NonNegativeNumber);
+  command->add_option("--cut", options.cut,
+                      "a fall of more than this many dB across the loop seam is a cut (default 20)")
+      ->check(CLI::PositiveNumber);
+  command->add_option("--target", options.target,
+                      "loudness the tune should have, in LUFS (for the whole issue: tune 6's)");
+  command->add_option("--tolerance", options.tolerance, "allowed distance from --target, in LU (default 1.5)")
+      ->check(CLI::NonNegativeNumber);
+  command->add_option("--lead", options.lead,
+                      "channel 1..9 that carries the lead: measure how often the others mask it")
+      ->check(CLI::Range(1, 9));
+  command->callback([] { Run(options); });
+}
+
+}  // namespace
+
+VRK_COMMAND(Setup);
