@@ -33,37 +33,98 @@ std::unique_ptr<HostBase> MakeHeadless(pc::Machine& machine) {
                                         HeadlessHost::WhenScriptEnds::kEscape);
 }
 
-// A display is there and SDL can talk to it. The video subsystem stays up for the window.
-bool WindowPossible(bool explain) {
+// Whether a host can run here, and when not, why (for the user).
+struct Verdict {
+  bool possible = false;
+  std::string why;
+};
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A display is there and SDL reaches it through a driver that shows a window to a person: x11
+// or wayland. A display SDL cannot open (a stale DISPLAY inside tmux, broken X forwarding)
+// would otherwise make SDL fall back to its offscreen driver: an invisible window and what
+// looks like a hung terminal. A driver the user names in SDL_VIDEODRIVER is taken as asked.
+// The video subsystem stays up for the window.
+Verdict WindowPossible() {
 #ifdef VORNAKLE_HAVE_SDL
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!(x11 && *x11) && !(wayland && *wayland)) {
-    if (explain) std::fprintf(stderr, "vornakle: no window: no display (DISPLAY is not set)\n");
-    return false;
+  const std::string x11 = Environment("DISPLAY");
+  const std::string wayland = Environment("WAYLAND_DISPLAY");
+  const bool named = !Environment("SDL_VIDEODRIVER").empty();
+  if (x11.empty() && wayland.empty() && !named) {
+    return {false, "no display (DISPLAY is not set)"};
   }
   // The hosts handle SIGTERM, SIGINT and SIGHUP themselves.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string drivers;
+  if (!x11.empty()) drivers = "x11";
+  if (!wayland.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
+  // The user's SDL_VIDEODRIVER, when set, wins over this hint.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  std::string display = !x11.empty() ? "DISPLAY=" + x11 : "WAYLAND_DISPLAY=" + wayland;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (explain) std::fprintf(stderr, "vornakle: no window: %s\n", SDL_GetError());
-    return false;
+    return {false, (named ? "SDL_VIDEODRIVER=" + Environment("SDL_VIDEODRIVER") : display) +
+                       " cannot be opened (" + SDL_GetError() + ")"};
   }
-  return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string got = driver ? driver : "";
+  if (!named && got != "x11" && got != "wayland") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return {false, display + " cannot be opened (SDL offers only its " + got + " driver)"};
+  }
+  return {true, ""};
 #else
-  if (explain) std::fprintf(stderr, "vornakle: no window: built without SDL2\n");
-  return false;
+  return {false, "built without SDL2"};
 #endif
 }
 
-bool TerminalPossible(bool explain) {
+Verdict TerminalPossible() {
 #ifdef VORNAKLE_HAVE_CURSES
-  if (isatty(STDOUT_FILENO) && isatty(STDIN_FILENO)) return true;
-  if (explain) std::fprintf(stderr, "vornakle: no terminal: standard input or output is not one\n");
-  return false;
+  const bool in = isatty(STDIN_FILENO) != 0;
+  const bool out = isatty(STDOUT_FILENO) != 0;
+  if (in && out) return {true, ""};
+  if (!in && !out) return {false, "standard input and output are not terminals"};
+  return {false, in ? "standard output is not a terminal" : "standard input is not a terminal"};
 #else
-  if (explain) std::fprintf(stderr, "vornakle: no terminal: built without ncursesw\n");
-  return false;
+  return {false, "built without ncursesw"};
 #endif
+}
+
+// A host that says once, at the program's first wait, which host was taken and why: a run that
+// never waits (the text edition) stays quiet, and the note comes before a terminal host takes
+// the screen, so it stays readable above the reader's last words.
+class NotedHost : public HostBase {
+ public:
+  NotedHost(std::unique_ptr<HostBase> host, std::string note)
+      : host_(std::move(host)), note_(std::move(note)) {}
+  void Idle() override {
+    Say();
+    host_->Idle();
+  }
+  void Pause(std::uint32_t ms) override {
+    Say();
+    host_->Pause(ms);
+  }
+  void StandardOutput(const std::string& text) override { host_->StandardOutput(text); }
+  void Finish() override { host_->Finish(); }
+
+ private:
+  void Say() {
+    if (note_.empty()) return;
+    std::fprintf(stderr, "vornakle: %s\n", note_.c_str());
+    std::fflush(stderr);
+    note_.clear();
+  }
+  std::unique_ptr<HostBase> host_;
+  std::string note_;
+};
+
+std::unique_ptr<HostBase> Noted(std::unique_ptr<HostBase> host, std::string note) {
+  if (note.empty()) return host;
+  return std::make_unique<NotedHost>(std::move(host), std::move(note));
 }
 
 std::unique_ptr<HostBase> MakeWindow([[maybe_unused]] pc::Machine& machine,
@@ -87,21 +148,39 @@ std::unique_ptr<HostBase> MakeTerminal([[maybe_unused]] pc::Machine& machine,
 }  // namespace
 
 std::unique_ptr<HostBase> ChooseHost(pc::Machine& machine, HostOptions options) {
-  const char* wanted = std::getenv("VORNAKLE_HOST");
-  const std::string choice = wanted ? wanted : "";
+  const std::string choice = Environment("VORNAKLE_HOST");
   if (choice == "headless") return MakeHeadless(machine);
-  if (choice == "window") {
-    if (WindowPossible(true)) return MakeWindow(machine, options);
-  } else if (choice == "terminal") {
-    if (TerminalPossible(true)) return MakeTerminal(machine, options);
-  } else if (!choice.empty()) {
-    std::fprintf(stderr, "vornakle: VORNAKLE_HOST=%s: use window, terminal or headless\n",
-                 choice.c_str());
+  std::string note;
+  if (!choice.empty() && choice != "window" && choice != "terminal") {
+    note = "VORNAKLE_HOST=" + choice + ": use window, terminal or headless; ";
   }
-  // The asked-for host cannot run here, or none was asked for: the first that can.
-  if (choice != "window" && WindowPossible(false)) return MakeWindow(machine, options);
-  if (choice != "terminal" && TerminalPossible(false)) return MakeTerminal(machine, options);
-  return MakeHeadless(machine);
+  // The terminal when it was asked for and can run; else the window, the terminal and
+  // headless, the first that can.
+  Verdict terminal;
+  if (choice == "terminal") {
+    terminal = TerminalPossible();
+    if (terminal.possible) return MakeTerminal(machine, options);
+    note += "no terminal: " + terminal.why + "; ";
+  }
+  const Verdict window = WindowPossible();
+  if (window.possible) return Noted(MakeWindow(machine, options), note);
+  if (choice != "terminal") {
+    terminal = TerminalPossible();
+    if (terminal.possible) {
+      // With no display at all the terminal is the expected host: nothing to say. A display
+      // that is there and cannot be used, or a window that was asked for, is worth a line.
+      const bool expected = choice.empty() && Environment("DISPLAY").empty() &&
+                            Environment("WAYLAND_DISPLAY").empty() &&
+                            Environment("SDL_VIDEODRIVER").empty();
+      if (!expected) note += "no window: " + window.why + "; the reader runs in this terminal";
+      return Noted(MakeTerminal(machine, options), note);
+    }
+    note += "no window: " + window.why + ", no terminal: " + terminal.why;
+  } else {
+    note += "no window: " + window.why;
+  }
+  note += "; running headless (keys from VORNAKLE_KEYS, then Esc)";
+  return Noted(MakeHeadless(machine), note);
 }
 
 }  // namespace host

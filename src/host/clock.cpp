@@ -11,7 +11,11 @@
 #include <unistd.h>
 
 #include "host/audio_clock.h"
-#else
+#endif
+#ifdef VORNAKLE_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifndef VORNAKLE_HAVE_SDL
 namespace host {
 class AudioClock {};  // built without SDL: there is never one
 }  // namespace host
@@ -31,6 +35,18 @@ bool StatsWanted() {
 
 #ifdef VORNAKLE_HAVE_SDL
 namespace {
+#ifdef VORNAKLE_HAVE_ALSA
+// ALSA writes every step of a failed device search to standard error ("cannot find card '0'"
+// and seven more lines): the reader says once why it is silent instead.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietAudioLibraries() {
+#ifdef VORNAKLE_HAVE_ALSA
+  snd_lib_error_set_handler(&SilentAlsaError);
+#endif
+}
+
 // Sends standard error to /dev/null for as long as it lives: the audio libraries print their
 // search for a device (ALSA's "cannot find card") where a terminal host is about to draw.
 class QuietStandardError {
@@ -66,6 +82,7 @@ Clock::Clock(pc::Machine& machine, Options options) : machine_(machine) {
   } else {
 #ifdef VORNAKLE_HAVE_SDL
     QuietStandardError quiet(options.quietOpen);
+    QuietAudioLibraries();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vornakle 00h");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -74,6 +91,7 @@ Clock::Clock(pc::Machine& machine, Options options) : machine_(machine) {
     } else {
       why_ = SDL_GetError();
     }
+    deviceFailed_ = audio_ == nullptr;
 #else
     why_ = "built without SDL";
 #endif
@@ -90,6 +108,10 @@ Clock::~Clock() {
 }
 
 bool Clock::Audible() const { return audio_ != nullptr; }
+
+std::string Clock::NoSoundLine() const {
+  return deviceFailed_ ? "no sound: " + why_ + " (the music runs silently)" : std::string();
+}
 
 void Clock::Check() {
 #ifdef VORNAKLE_HAVE_SDL

@@ -24,6 +24,9 @@ class Clock {
   Clock& operator=(const Clock&) = delete;
 
   bool Audible() const;
+  // "no sound: WHY" when sound was wanted and no device opened, for the host to show once
+  // (the audio libraries themselves are kept quiet); empty otherwise.
+  std::string NoSoundLine() const;
   // Called now and then by the host: a device that went away hands over to real time.
   void Check();
   // One line on the driver, for VORNAKLE_AUDIO_STATS=1.
@@ -34,6 +37,7 @@ class Clock {
   std::unique_ptr<AudioClock> audio_;
   std::unique_ptr<pc::RealTimeDriver> silent_;
   bool audioInitialised_ = false;
+  bool deviceFailed_ = false;
   std::string why_;  // why there is no sound
 };
 

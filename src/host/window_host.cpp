@@ -99,6 +99,9 @@ bool WindowHost::Start() {
   if (started_) return !failed_;
   started_ = true;
   clock_ = std::make_unique<Clock>(machine_, Clock::Options{options_.sound, false});
+  if (const std::string line = clock_->NoSoundLine(); !line.empty()) {
+    std::fprintf(stderr, "vornakle: %s\n", line.c_str());
+  }
   signals::Install(nullptr);
   window_ = SDL_CreateWindow("Vornakle 00h", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDefaultWidth, kDefaultHeight,

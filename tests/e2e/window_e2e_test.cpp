@@ -217,5 +217,26 @@ TEST_F(Window, TheReaderShowsItsMenuAndEndsWithBye) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
 }
 
+// No sound device: the audio library's own search (eight lines of ALSA errors) stays off
+// standard error, and one line of ours says why the music is silent. An empty ALSA
+// configuration makes the device fail on any machine.
+TEST_F(Window, NoSoundDeviceIsOneLineOfOurs) {
+  WriteFile(dir / "asound.conf", "");
+  std::map<std::string, std::string> environment = Environment();
+  environment["VORNAKLE_AUDIO"] = "";
+  environment["SDL_AUDIODRIVER"] = "alsa";
+  environment["ALSA_CONFIG_PATH"] = dir / "asound.conf";
+  Process demo({DemoPath(), "tone"}, environment, dir.path(), dir / "out.txt", dir / "err.txt");
+  Screenshot shot({}, 0, 0);
+  ASSERT_TRUE(WaitForShot([](const Screenshot& s) { return s.Count(kYellow) > 100; }, shot))
+      << ReadFile(dir / "err.txt");
+  demo.Signal(SIGTERM);
+  EXPECT_EQ(demo.Wait(), 0);
+  const std::string err = ReadFile(dir / "err.txt");
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("vornakle: no sound: ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
 }  // namespace
 }  // namespace e2e
