@@ -7,12 +7,14 @@
 #include "assets/tables.h"
 #include "builder.h"
 #include "issue/article.h"
+#include "shell/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::vector<std::uint8_t>> plain;
   std::string error;
   if (!issue::ToCodePage(text, "fuzz.txt", plain, error)) return 0;
+  vornakle::ResetProgram();  // each input starts from a freshly loaded program
   vornakle::keyText.Assign(vornakle::kKeyText);
   vornakle::DeriveLineKey();
   std::vector<std::uint8_t> stored;

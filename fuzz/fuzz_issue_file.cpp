@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   static pc::Machine machine;  // no host: what the program would print goes to stdout
   pc::SetCurrent(&machine);
+  vornakle::ResetProgram();  // each input starts from a freshly loaded program
   vornakle::InitConsole();
   vornakle::SetStandardOutputEcho(false);
   if (std::FILE* file = std::fopen(vornakle::kIssueFileName, "wb")) {

@@ -10,10 +10,12 @@
 #include "music/player_state.h"
 #include "music/sequencer.h"
 #include "pc/machine.h"
+#include "shell/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static pc::Machine machine;
   pc::SetCurrent(&machine);
+  vornakle::ResetProgram();  // each input starts from a freshly loaded program
   // The module has the size of the smallest tune that holds the input (the largest when none
   // does), so the issue's own modules are their own seeds; the rest is zeros.
   std::size_t moduleSize = 0;

@@ -112,6 +112,11 @@ void ExportArticle(int k) {
   }
 }
 
+void ResetTextEdition() {
+  if (edition.fd >= 0) ::close(edition.fd);
+  edition = TextEdition{};
+}
+
 void RunTextEdition() {
   edition = TextEdition{};
   edition.fd = CreateTextEdition();

@@ -20,6 +20,8 @@ void Release(pc::Machine& machine, host::HostBase& host) {
 int RunReader(pc::Machine& machine, host::HostBase& host, int argc, const char* const* argv) {
   pc::SetCurrent(&machine);
   machine.SetHost(&host);
+  // Each run finds the program as a fresh process would, whatever an earlier run left.
+  vornakle::ResetProgram();
   int exitCode = 0;
   try {
     vornakle::ProgramMain(argc, argv);

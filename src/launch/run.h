@@ -6,7 +6,8 @@
 
 namespace launch {
 
-// Makes machine current with host attached, runs the program with its command line and
+// Makes machine current with host attached, returns the program's variables to power-on
+// (ResetProgram), runs the program with its command line and
 // returns its exit code once it has ended by ProgramEnd. On every way out the interrupt flag is
 // set again (whatever the program left disabled, the clock driver must not wait on it), the
 // host's Finish is called and the machine is left without host and no longer current.

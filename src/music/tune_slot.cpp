@@ -14,7 +14,7 @@
 namespace vornakle {
 
 std::uint8_t musicOn = 0;
-int currentTune = 6;
+int currentTune = kStartTune;
 TuneSlot tuneSlot{};
 
 namespace {

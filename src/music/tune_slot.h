@@ -9,6 +9,7 @@ namespace vornakle {
 
 extern std::uint8_t musicOn;  // 1 when the music was started at start-up
 extern int currentTune;       // 1..7, the tune that plays
+inline constexpr int kStartTune = 6;  // the tune the reader opens with
 
 // The module bytes and the work area of the tune that plays. The slot owns both blocks from
 // their allocation until FreeTuneSlot; the player only borrows them.

@@ -59,9 +59,13 @@ void FlushEcho() {
 
 }  // namespace
 
-void InitConsole() {
+void ResetConsole() {
   console = ConsoleState{};
   echoLine.clear();
+}
+
+void InitConsole() {
+  ResetConsole();
   std::uint8_t column = 0;
   std::uint8_t row = 0;
   pc::bios::GetCursorPosition(column, row);

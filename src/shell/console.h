@@ -30,6 +30,9 @@ extern ConsoleState console;
 // Takes over the screen: whole-screen window, the cursor where the screen has it, the attribute
 // found under the cursor with blink cleared.
 void InitConsole();
+// The console as at power-on: whole screen, cursor at the top-left, attribute 07h, echo on, no
+// text waiting for standard output (what a line left unfinished had is dropped).
+void ResetConsole();
 
 void SetWindow(int left, int top, int right, int bottom);
 void ClearWindow();

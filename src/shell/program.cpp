@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "issue/article.h"
 #include "issue/issue_file.h"
 #include "issue/text_edition.h"
+#include "music/player.h"
 #include "music/tune_slot.h"
 #include "shell/console.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
+#include "video/flash.h"
 #include "video/font.h"
 
 namespace vornakle {
@@ -28,6 +31,31 @@ namespace {
 }
 
 }  // namespace
+
+void ResetProgram() {
+  ResetConsole();
+  lineBuffer = {};
+  keyText = {};
+  lineKey = 0;
+  ResetTextEdition();
+  savedMenu = kStartMenu;
+  rampTable = {};
+  rampIndex = 1;
+  holdCount = 1;
+  flashColour = {};
+  oplPresent = 0;
+  oldTimerVector = nullptr;
+  moduleRef = {};
+  stateRef = nullptr;
+  noTimer = 0;
+  jumpPending = 0;
+  jumpRow = 0;
+  jumpOrder = 0;
+  depthFlags = 0;
+  FreeTuneSlot(tuneSlot);
+  musicOn = 0;
+  currentTune = kStartTune;
+}
 
 void QuitProgram() { EndWith("bye...", 0); }
 
@@ -63,8 +91,8 @@ void ProgramMain(int argc, const char* const* argv) {
   if (first == "-a") RunTextEdition();
 
   if (first != "-n") {
-    currentTune = 6;
-    StartTune(6);
+    currentTune = kStartTune;
+    StartTune(kStartTune);
     musicOn = 1;
   } else {
     musicOn = 0;
@@ -73,7 +101,7 @@ void ProgramMain(int argc, const char* const* argv) {
   SetStandardOutputEcho(false);
   LoadFont();
   DrawMainScreen(true);
-  RunMenu(MenuState{1, 1, 6});
+  RunMenu(kStartMenu);
 }
 
 }  // namespace vornakle

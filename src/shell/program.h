@@ -13,6 +13,13 @@ struct ProgramEnd {
 inline constexpr std::string_view kNoIssueFileMessage = "brak pliku m-vrk00h.dat.... ";
 inline constexpr std::string_view kBadIssueFileMessage = "zly plik m-vrk00h.dat.... ";
 
+// Returns every variable of the program to its value at power-on, as a freshly loaded program
+// finds them: console, article lines and key, text edition, saved menu, flash ramp, player,
+// tune slot (its blocks released) and music flags. Whoever runs the program more than once in
+// one process calls it before each run; the machine must not hold the player's timer handler
+// then (a new machine, or the music stopped).
+void ResetProgram();
+
 // Runs the program with its command line; ends only by throwing ProgramEnd.
 [[noreturn]] void ProgramMain(int argc, const char* const* argv);
 

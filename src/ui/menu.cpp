@@ -14,7 +14,7 @@
 
 namespace vornakle {
 
-MenuState savedMenu{1, 1, 6};
+MenuState savedMenu = kStartMenu;
 
 namespace {
 

@@ -11,6 +11,9 @@ struct MenuState {
   std::uint8_t bottom;  // the last article shown
 };
 
+// The menu as the program opens it: article 1 highlighted, articles 1 to 6 shown.
+inline constexpr MenuState kStartMenu{1, 1, 6};
+
 // Written by every pass of the menu; the menu starts from it again after the viewer.
 extern MenuState savedMenu;
 

@@ -14,6 +14,7 @@
 #include "music/tune_slot.h"
 #include "pc/machine.h"
 #include "shell/console.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class IssueContent : public ::testing::Test {
     ASSERT_EQ(file_.size(), kIssueFileSize);
     dir_.Write(kIssueFileName, file_);
     pc::SetCurrent(&machine_);
+    vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
   }

@@ -42,7 +42,7 @@ struct Played {
 Played Play(const Bytes& module, int seconds) {
   pc::Machine machine;
   pc::SetCurrent(&machine);
-  music_test::ResetPlayerVariables();
+  vornakle::ResetProgram();
   auto state = std::make_unique<vornakle::PlayerState>();
   vornakle::PlayerStart(vornakle::Module{module.data(), static_cast<std::uint16_t>(module.size())},
                         state.get(), 0);
@@ -152,7 +152,7 @@ TEST(HostileFiles, AFileThatShrinksWhileTheReaderRunsEndsATuneSwitchFatally) {
   pc::SetCurrent(&machine);
   ShrinkingHost host(machine);
   machine.SetHost(&host);
-  music_test::ResetPlayerVariables();
+  vornakle::ResetProgram();
   const char* argv[] = {"vornakle"};
   int exitCode = -1;
   try {

@@ -56,6 +56,7 @@ class Sweep : public ::testing::Test {
   void SetUp() override {
     pc::SetCurrent(&machine_);
     machine_.SetHost(&host_);
+    vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
   }

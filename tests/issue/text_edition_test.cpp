@@ -8,11 +8,22 @@
 
 #include "assets/tables.h"
 #include "issue_test_support.h"
+#include "shell/program.h"
 
 namespace {
 
 using testsupport::RunProgram;
 using testsupport::TempDir;
+
+// How many of this process's open files are the given file.
+int OpenFilesOn(const std::filesystem::path& target) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    if (std::filesystem::read_symlink(fd.path(), ec) == target) ++count;
+  }
+  return count;
+}
 
 std::string Expected(const std::vector<std::vector<std::string>>& articles) {
   std::string text;
@@ -69,6 +80,10 @@ TEST(TextEdition, FailuresEndWithTheRunTimeErrorReport) {
     EXPECT_EQ(full.exitCode, 101);
     EXPECT_NE(full.standardOutput.find("Runtime error 101"), std::string::npos)
         << full.standardOutput;
+    // The run ended with the file open, as DOS leaves it to the program's end; returning the
+    // program to power-on closes it, so runs in one process do not pile up open files.
+    vornakle::ResetProgram();
+    EXPECT_EQ(OpenFilesOn(std::filesystem::canonical(dir.path() / "m-vrk00h.txt")), 0);
     std::filesystem::remove(dir.path() / "m-vrk00h.txt");
   }
 

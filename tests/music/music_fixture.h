@@ -18,6 +18,7 @@
 #include "music/sequencer.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "shell/program.h"
 
 namespace music_test {
 
@@ -205,20 +206,8 @@ inline std::vector<std::uint8_t> ValuesOf(const std::vector<OplWrite>& writes, s
   return values;
 }
 
-inline void ResetPlayerVariables() {
-  vornakle::oplPresent = 0;
-  vornakle::oldTimerVector = nullptr;
-  vornakle::moduleRef = {};
-  vornakle::stateRef = nullptr;
-  vornakle::noTimer = 0;
-  vornakle::jumpPending = 0;
-  vornakle::jumpRow = 0;
-  vornakle::jumpOrder = 0;
-  vornakle::depthFlags = 0;
-}
-
-// A fresh PC with or without the chip, the player's variables as at program start, and a
-// recorder on the bus.
+// A fresh PC with or without the chip, the program's variables as at power-on, and a recorder on
+// the bus.
 class PlayerFixture : public ::testing::Test {
  protected:
   void SetUp() override { MakeMachine(true); }
@@ -235,7 +224,7 @@ class PlayerFixture : public ::testing::Test {
     pc::SetCurrent(machine.get());
     recorder = std::make_unique<Recorder>(machine.get());
     machine->SetObserver(recorder.get());
-    ResetPlayerVariables();
+    vornakle::ResetProgram();
   }
 
   // Starts the player on the module without the timer hook (ticks are called by the test), and

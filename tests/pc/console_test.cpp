@@ -5,6 +5,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "shell/console.h"
+#include "shell/program.h"
 
 namespace vornakle {
 namespace {
@@ -14,6 +15,7 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override {
     pc::SetCurrent(&machine);
     machine.SetHost(&host);
+    vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
   }

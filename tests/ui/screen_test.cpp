@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "shell/console.h"
 #include "ui/screen.h"
+#include "shell/program.h"
 
 namespace vornakle {
 namespace {
@@ -19,9 +20,9 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::SetCurrent(&machine);
+    vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
-    musicOn = 0;
   }
   void TearDown() override { pc::SetCurrent(nullptr); }
 

@@ -10,6 +10,7 @@
 #include "reader_run.h"
 #include "shell/console.h"
 #include "video/flash.h"
+#include "shell/program.h"
 
 namespace vornakle {
 namespace {
@@ -72,6 +73,7 @@ class FlashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::SetCurrent(&machine);
+    vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
     machine.SetObserver(&recorder);
