@@ -1,0 +1,86 @@
+#!/bin/sh
+# Builds the browser edition into build-web/site/ with emscripten: the reader compiled to
+# WebAssembly with the browser host, the page's own files from web/, and the native build's
+# issue file and generated art (the art tool and the issue builder are native programs).
+#   sh scripts/build-web.sh [NATIVE_BUILD_DIR]     (default: build)
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+native=${1:-build}
+out=build-web
+obj=$out/obj
+site=$out/site
+
+if ! command -v em++ >/dev/null 2>&1; then
+  echo "build-web: em++ not found (install emscripten: sh scripts/install-deps.sh)" >&2
+  exit 2
+fi
+for f in "$native/issue/m-vrk00h.dat" "$native/src/assets/art/embed_art_builtin_font.c" \
+    "$native/src/pc/rom/embed_pc_standard_font.c"; do
+  if [ ! -f "$f" ]; then
+    echo "build-web: $f is missing: build the native tree first (cmake -S . -B $native && cmake --build $native)" >&2
+    exit 2
+  fi
+done
+# Debian's emscripten runs its JavaScript tools with the machine's node, which must find
+# Debian's node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+mkdir -p "$obj" "$site"
+flags="-std=c++20 -O2 -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror"
+
+# Compiles every source whose object is older than it or than any header (a full build takes
+# a few seconds on all cores).
+sources="$(ls src/opl2/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
+  src/ui/*.cpp src/video/*.cpp src/music/*.cpp src/assets/*.cpp src/assets/art/art.cpp \
+  src/host/keys.cpp src/host/picture.cpp src/host/pacing.cpp src/host/web/*.cpp)"
+newest_header=$(ls -t $(find src -name '*.h') | head -n 1)
+list=$obj/sources.txt
+: >"$list"
+objects=
+for s in $sources; do
+  o=$obj/$(echo "$s" | tr / _).o
+  objects="$objects $o"
+  if [ ! -f "$o" ] || [ "$s" -nt "$o" ] || [ "$newest_header" -nt "$o" ]; then
+    echo "$s $o" >>"$list"
+  fi
+done
+for c in "$native/src/assets/art/embed_art_builtin_font.c" "$native/src/assets/art/embed_art_main_image.c" \
+    "$native/src/assets/art/embed_art_panel_image.c" "$native/src/pc/rom/embed_pc_standard_font.c"; do
+  o=$obj/$(basename "$c" .c).o
+  objects="$objects $o"
+  if [ ! -f "$o" ] || [ "$c" -nt "$o" ]; then
+    emcc -O2 -c "$c" -o "$o"
+  fi
+done
+if [ -s "$list" ]; then
+  echo "build-web: compiling $(wc -l <"$list") sources"
+  # shellcheck disable=SC2086
+  xargs -P "$(nproc)" -n 2 sh -c 'em++ '"$(echo $flags)"' -c "$0" -o "$1"' <"$list"
+fi
+
+echo "build-web: linking"
+# shellcheck disable=SC2086
+em++ -O2 -fexceptions $objects -o "$site/vornakle.js" \
+  --js-library src/host/web/web_library.js \
+  -sASYNCIFY -sASYNCIFY_IMPORTS='["vk_wait"]' -sASYNCIFY_STACK_SIZE=65536 \
+  -sMODULARIZE -sEXPORT_NAME=VornakleModule -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM \
+  -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]'
+
+cp web/index.html web/reader.js web/audio.js web/style.css web/manifest.webmanifest "$site/"
+cp "$native/issue/m-vrk00h.dat" "$site/m-vrk00h.dat"
+# The icon: the issue's own title picture, from the reader's first screen.
+if [ -x "$native/bin/vrk" ] && command -v convert >/dev/null 2>&1; then
+  (cd "$native/issue" && "$root/$native/bin/vrk" screen --format png -o "$root/$obj/first.png" >/dev/null)
+  convert "$obj/first.png" -gravity center -crop 400x400+0+0 +repage -filter point -resize 192x192 \
+    "$site/icon.png"
+else
+  cp web/icon.png "$site/icon.png" 2>/dev/null || true
+fi
+# The service worker keeps the site for offline use; its cache is named after the build.
+version=$(cat "$site/vornakle.js" "$site/vornakle.wasm" web/index.html web/reader.js web/audio.js \
+  web/style.css "$site/m-vrk00h.dat" | sha256sum | cut -c1-16)
+sed "s/@VERSION@/$version/" web/service-worker.js >"$site/service-worker.js"
+echo "build-web: $site ready (version $version)"

@@ -1,0 +1,217 @@
+// The browser host. The page's side (canvas, key queue, audio worklet, waits) is in
+// web_library.js; these are its entry points.
+#include "host/web/web_host.h"
+
+#include <algorithm>
+
+#include "host/picture.h"
+#include "host/web/web_keys.h"
+#include "pc/screen_image.h"
+
+extern "C" {
+// Gives the event loop back for up to ms milliseconds; a key from the page ends it early.
+void vk_wait(int ms);
+// The next key press the page queued: its KeyboardEvent code and key as "code\tkey", or a key
+// bar name as "\tname"; returns the modifiers (1 Shift, 2 Ctrl, 4 Alt), -1 when none waits.
+int vk_next_key(char* buffer, int size);
+// The 720 x 400 picture in RGBA bytes.
+void vk_present(const std::uint8_t* rgba, int frame);
+// The screen's 25 rows as UTF-8 lines.
+void vk_text(const char* text);
+// Samples the page's worklet has played, or -1 when the page has no audio.
+double vk_audio_played();
+void vk_audio_push(const std::int16_t* samples, int count);
+void vk_stdout(const char* text, int size);
+}
+
+namespace host {
+namespace {
+
+// Samples rendered ahead of what the worklet has played: the page's waits last up to a few
+// tens of milliseconds, and a busy frame may delay one; about 120 ms keeps the worklet fed.
+constexpr std::uint64_t kAheadSamples = 6000;
+// The wait while audio plays: the worklet's queue is topped up well before it runs dry.
+constexpr std::uint32_t kAudioWaitMs = 30;
+// Rendered samples are sent to the worklet in runs of this many at most.
+constexpr std::uint32_t kChunk = 128;
+// A real-time clock that fell behind by more than this (a hidden tab, a stopped debugger)
+// starts again from now instead of catching up.
+constexpr std::uint64_t kMaxCatchUp = pc::kSampleRate;
+// As the window host: the picture is looked at every frame while it changes, and at blink
+// phases and every tenth of a second once it has been still for half a second.
+constexpr auto kBusySpell = std::chrono::milliseconds(500);
+constexpr std::uint32_t kQuietCheckMs = 100;
+constexpr std::size_t kPendingKeys = 64;
+
+}  // namespace
+
+WebHost::WebHost(pc::Machine& machine, Options options)
+    : machine_(machine),
+      options_(options),
+      realStart_(SteadyClock::now()),
+      pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)),
+      copy_(std::make_unique<pc::Vga>()),
+      shown_(std::make_unique<pc::Vga>()),
+      pacer_(SteadyClock::now()) {
+  audio_ = options_.sound && options_.display && vk_audio_played() >= 0;
+}
+
+WebHost::~WebHost() = default;
+
+void WebHost::Pump() {
+  if (!options_.display) return;
+  char buffer[256];
+  for (;;) {
+    const int modifiers = vk_next_key(buffer, sizeof buffer);
+    if (modifiers < 0) break;
+    const std::string_view event(buffer);
+    const std::size_t tab = event.find('\t');
+    std::optional<BiosKey> key;
+    if (tab == 0) {
+      key = KeyByName(event.substr(1));
+    } else if (tab != std::string_view::npos) {
+      Modifiers m;
+      m.shift = (modifiers & 1) != 0;
+      m.ctrl = (modifiers & 2) != 0;
+      m.alt = (modifiers & 4) != 0;
+      key = BrowserKeyToBios(event.substr(0, tab), event.substr(tab + 1), m);
+    }
+    if (!key) continue;
+    // Keys beyond what the BIOS buffer holds wait here, as in the window host.
+    if (pending_.size() < kPendingKeys) pending_.push_back(*key);
+    if (!keyPending_) {
+      keyPending_ = true;
+      keyTime_ = SteadyClock::now();
+    }
+  }
+  while (!pending_.empty() && machine_.PushKey(pending_.front().character, pending_.front().scan)) {
+    pending_.pop_front();
+  }
+}
+
+void WebHost::DriveClock() {
+  std::uint64_t target = 0;
+  if (audio_) {
+    const double played = vk_audio_played();
+    if (played < 0) {
+      // The page lost its audio: real time from here on.
+      audio_ = false;
+      realStart_ = SteadyClock::now();
+      realBase_ = rendered_;
+    } else {
+      target = static_cast<std::uint64_t>(played) + kAheadSamples;
+    }
+  }
+  if (!audio_) {
+    const auto now = SteadyClock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - realStart_);
+    target = realBase_ + static_cast<std::uint64_t>(elapsed.count()) * pc::kSampleRate / 1000000;
+    if (target > rendered_ + kMaxCatchUp) {
+      realStart_ = now;
+      realBase_ = rendered_;
+      target = rendered_;
+    }
+  }
+  if (target <= rendered_) return;
+  const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(target - rendered_, kMaxCatchUp));
+  if (audio_) {
+    samples_.resize(count);
+    for (std::uint32_t done = 0; done < count;) {
+      const std::uint32_t n = std::min(kChunk, count - done);
+      machine_.Run(n, samples_.data() + done);
+      done += n;
+    }
+    vk_audio_push(samples_.data(), static_cast<int>(count));
+  } else {
+    for (std::uint32_t done = 0; done < count;) {
+      const std::uint32_t n = std::min(kChunk, count - done);
+      machine_.Run(n, nullptr);
+      done += n;
+    }
+  }
+  rendered_ += count;
+}
+
+void WebHost::Present(std::uint64_t frame) {
+  pc::DrawScreen(*copy_, pixels_.data(), frame);
+  // 0xRRGGBB to the canvas's R, G, B, A bytes.
+  for (std::uint32_t& pixel : pixels_) {
+    pixel = 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+  }
+  vk_present(reinterpret_cast<const std::uint8_t*>(pixels_.data()), static_cast<int>(frame));
+  std::string text = pc::ScreenText(*copy_);
+  if (text != shownText_) {
+    shownText_ = std::move(text);
+    vk_text(shownText_.c_str());
+  }
+}
+
+void WebHost::PresentIfDue(bool force) {
+  if (!options_.display) return;
+  const auto now = SteadyClock::now();
+  // Once a frame, and after a key at every wait, so that what it changed shows at once.
+  const bool due = pacer_.TakeDue(now);
+  const std::uint64_t frame = pacer_.FrameAt(now);
+  if (!force && !due && !(keyPending_ && frame != presentedFrame_)) return;
+  CopyPicture(machine_, *copy_);
+  const int phase = VisiblePhase(*copy_, frame);
+  const bool changed = !drawn_ || phase != shownPhase_ || !SamePicture(*copy_, *shown_);
+  if (!changed) {
+    if (keyPending_ && now - keyTime_ > kBusySpell) keyPending_ = false;  // it changed nothing
+    return;
+  }
+  Present(frame);
+  std::swap(copy_, shown_);
+  shownPhase_ = phase;
+  drawn_ = true;
+  lastChange_ = now;
+  presentedFrame_ = frame;
+  keyPending_ = false;
+}
+
+std::uint32_t WebHost::IdleWaitMs(SteadyClock::time_point now) const {
+  if (keyPending_) return 1;
+  auto until = now + std::chrono::milliseconds(kQuietCheckMs);
+  if (audio_) until = std::min(until, now + std::chrono::milliseconds(kAudioWaitMs));
+  if (now - lastChange_ < kBusySpell) until = std::min(until, pacer_.NextDue());
+  if (const std::uint64_t frame = NextPhaseChange(*shown_, pacer_.lastFrame())) {
+    until = std::min(until, pacer_.TimeOfFrame(frame));
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+  return static_cast<std::uint32_t>(std::clamp<long long>(wait, 1, kQuietCheckMs));
+}
+
+void WebHost::Idle() {
+  Pump();
+  DriveClock();
+  PresentIfDue(false);
+  if (machine_.KeysWaiting() > 0) return;
+  vk_wait(static_cast<int>(IdleWaitMs(SteadyClock::now())));
+  Pump();
+}
+
+void WebHost::Pause(std::uint32_t ms) {
+  const auto deadline = pauses_.Deadline(SteadyClock::now(), ms);
+  for (;;) {
+    Pump();
+    DriveClock();
+    PresentIfDue(false);
+    const auto now = SteadyClock::now();
+    if (now >= deadline) break;
+    auto until = deadline;
+    if (options_.display) until = std::min(until, pacer_.NextDue());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    vk_wait(static_cast<int>(std::max<long long>(wait, 1)));
+  }
+}
+
+void WebHost::StandardOutput(const std::string& text) {
+  vk_stdout(text.data(), static_cast<int>(text.size()));
+}
+
+void WebHost::Finish() {
+  DriveClock();
+  PresentIfDue(true);
+}
+
+}  // namespace host

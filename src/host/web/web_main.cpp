@@ -1,0 +1,35 @@
+// vornakle for the browser: the page calls main with the reader's arguments ("-n", "-a" or
+// none) once the issue file stands in the working directory; the end is reported to the page.
+#include <string_view>
+
+#include "host/web/web_host.h"
+#include "pc/machine.h"
+#include "shell/program.h"
+
+extern "C" void vk_end(int exitCode);
+
+int main(int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  const bool music = first != "-n";
+  pc::MachineOptions machineOptions;
+  machineOptions.oplPresent = music;
+  pc::Machine machine(machineOptions);
+  pc::SetCurrent(&machine);
+  host::WebHost::Options hostOptions;
+  hostOptions.display = first != "-a";
+  hostOptions.sound = music;
+  host::WebHost host(machine, hostOptions);
+  machine.SetHost(&host);
+  int exitCode = 0;
+  try {
+    vornakle::ProgramMain(argc, argv);
+  } catch (const vornakle::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  machine.EnableInterrupts();
+  host.Finish();
+  machine.SetHost(nullptr);
+  pc::SetCurrent(nullptr);
+  vk_end(exitCode);
+  return exitCode;
+}
