@@ -146,13 +146,13 @@ void WebHost::Present(std::uint64_t frame) {
   }
 }
 
-void WebHost::PresentIfDue(bool force) {
+void WebHost::PresentIfDue() {
   if (!options_.display) return;
   const auto now = SteadyClock::now();
   // Once a frame, and after a key at every wait, so that what it changed shows at once.
   const bool due = pacer_.TakeDue(now);
   const std::uint64_t frame = pacer_.FrameAt(now);
-  if (!force && !due && !(keyPending_ && frame != presentedFrame_)) return;
+  if (!due && !(keyPending_ && frame != presentedFrame_)) return;
   CopyPicture(machine_, *copy_);
   const int phase = VisiblePhase(*copy_, frame);
   const bool changed = !drawn_ || phase != shownPhase_ || !SamePicture(*copy_, *shown_);
@@ -184,7 +184,7 @@ std::uint32_t WebHost::IdleWaitMs(SteadyClock::time_point now) const {
 void WebHost::Idle() {
   Pump();
   DriveClock();
-  PresentIfDue(false);
+  PresentIfDue();
   if (machine_.KeysWaiting() > 0) return;
   vk_wait(static_cast<int>(IdleWaitMs(SteadyClock::now())));
   Pump();
@@ -195,7 +195,7 @@ void WebHost::Pause(std::uint32_t ms) {
   for (;;) {
     Pump();
     DriveClock();
-    PresentIfDue(false);
+    PresentIfDue();
     const auto now = SteadyClock::now();
     if (now >= deadline) break;
     auto until = deadline;
@@ -211,7 +211,11 @@ void WebHost::StandardOutput(const std::string& text) {
 
 void WebHost::Finish() {
   DriveClock();
-  PresentIfDue(true);
+  if (!options_.display) return;
+  // The screen the program ended on stays as it is, the cursor drawn in its visible phase.
+  CopyPicture(machine_, *copy_);
+  Present(0);
+  std::swap(copy_, shown_);
 }
 
 }  // namespace host

@@ -35,7 +35,7 @@ class WebHost : public HostBase {
  private:
   void Pump();
   void DriveClock();
-  void PresentIfDue(bool force);
+  void PresentIfDue();
   void Present(std::uint64_t frame);
   std::uint32_t IdleWaitMs(SteadyClock::time_point now) const;
 

@@ -1,0 +1,372 @@
+// The browser edition in headless Chromium: the built site (build-web/site) served from
+// 127.0.0.1, compared with the native reader and vrk screen of the same issue file.
+//   VORNAKLE_BUILD=<native build dir> node --test browser.test.mjs
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const build = path.resolve(process.env.VORNAKLE_BUILD || path.join(root, 'build'));
+const site = path.resolve(process.env.VORNAKLE_SITE || path.join(root, 'build-web/site'));
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const issueDir = path.join(build, 'issue');
+const vrk = path.join(build, 'bin/vrk');
+const reader = path.join(build, 'bin/vornakle');
+
+let skipReason = '';
+if (!fs.existsSync(chromiumPath)) skipReason = `no Chromium at ${chromiumPath} (Debian package chromium)`;
+let puppeteer = null;
+if (!skipReason) {
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch (e) {
+    skipReason = 'puppeteer-core is not installed (npm ci in tests/web)';
+  }
+}
+if (!skipReason) {
+  for (const f of [path.join(site, 'index.html'), path.join(site, 'vornakle.wasm'), vrk, reader]) {
+    assert.ok(fs.existsSync(f), `${f} is missing: run sh scripts/build-web.sh after the native build`);
+  }
+}
+
+// --- the native side --------------------------------------------------------------------
+
+// Decodes the 8-bit RGB PNG that vrk screen writes into RGBA bytes.
+function DecodePng(bytes) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'bit depth');
+      assert.equal(body[9], 2, 'colour type RGB');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rgb[y * stride + x] = (line[x] + predicted) & 0xFF;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    rgba[4 * i] = rgb[3 * i];
+    rgba[4 * i + 1] = rgb[3 * i + 1];
+    rgba[4 * i + 2] = rgb[3 * i + 2];
+    rgba[4 * i + 3] = 255;
+  }
+  return { width, height, rgba };
+}
+
+// What vrk screen shows after the keys (a blank-separated script), as RGBA pixels and text.
+function NativeScreen(keys, readerArgs = []) {
+  const run = (format) => execFileSync(vrk,
+    ['screen', '--keys', keys, '--format', format, ...(readerArgs.length ? ['--', ...readerArgs] : [])],
+    { cwd: issueDir });
+  const png = run('png');
+  const text = run('text').toString('utf8');
+  return { ...DecodePng(png), text };
+}
+
+// --- the page -----------------------------------------------------------------------------
+
+function Serve(directory, port = 0) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(directory, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(directory) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+function Stop(server) {
+  return new Promise((resolve) => {
+    server.closeAllConnections();
+    server.close(() => resolve());
+  });
+}
+
+async function Launch(extraArgs = []) {
+  const args = ['--autoplay-policy=no-user-gesture-required', ...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumPath, headless: true, args });
+}
+
+async function WaitFor(page, predicate, arg, what, timeout = 10000) {
+  try {
+    await page.waitForFunction(predicate, { timeout, polling: 20 }, arg);
+  } catch (e) {
+    const state = await page.evaluate(() => JSON.stringify({
+      state: window.vornakle && window.vornakle.state,
+      text: document.getElementById('screen-text').innerText.split('\n').slice(0, 3),
+    }));
+    assert.fail(`${what}: not within ${timeout} ms (${state})`);
+  }
+}
+
+async function Canvas(page) {
+  const base64 = await page.evaluate(() => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+    let s = '';
+    for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(s);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+function PixelsDiffering(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+  }
+  return n;
+}
+
+// Waits until the canvas shows exactly the expected screen (the program may pass through
+// other pictures on its way); fails with the number of pixels that differ.
+async function ExpectScreen(page, expected, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  let differing = -1;
+  while (Date.now() < end) {
+    const pixels = await Canvas(page);
+    differing = PixelsDiffering(pixels, expected.rgba);
+    if (differing === 0) return;
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  assert.fail(`${what}: ${differing} pixels differ from vrk screen`);
+}
+
+function MirrorText(page) {
+  return page.evaluate(() => [...document.getElementById('screen-text').children]
+    .map((row) => row.textContent).join('\n'));
+}
+
+const kKeyCodes = { Down: 'ArrowDown', Up: 'ArrowUp', Enter: 'Enter', PgDn: 'PageDown',
+  PgUp: 'PageUp', Esc: 'Escape', F3: 'F3', Home: 'Home', End: 'End' };
+
+describe('the browser edition', { skip: skipReason || false }, () => {
+  let server;
+  let browser;
+  let base;
+  const pages = [];
+
+  before(async () => {
+    server = await Serve(site);
+    base = `http://127.0.0.1:${server.address().port}/`;
+    browser = await Launch();
+  });
+
+  after(async () => {
+    for (const p of pages) await p.close().catch(() => {});
+    if (browser) await browser.close();
+    if (server) await Stop(server);
+  });
+
+  async function Open(url) {
+    const page = await browser.newPage();
+    pages.push(page);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.errors = errors;
+    await page.goto(url);
+    await WaitFor(page, () => window.vornakle && window.vornakle.state === 'running', null,
+      'the reader starts');
+    return page;
+  }
+
+  it('shows the first screen as vrk screen does, pixel for pixel, and mirrors its text', async () => {
+    const page = await Open(base);
+    const expected = NativeScreen('');
+    await ExpectScreen(page, expected, 'the first screen');
+    assert.equal(await MirrorText(page), expected.text.replace(/\n$/, ''));
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('moves with Down Enter PgDn Esc as the native reader does', async () => {
+    const page = await Open(base);
+    await ExpectScreen(page, NativeScreen(''), 'the first screen');
+    const script = [];
+    for (const name of ['Down', 'Enter', 'PgDn', 'Esc']) {
+      script.push(name);
+      await page.keyboard.press(kKeyCodes[name]);
+      const expected = NativeScreen(script.join(' '));
+      await ExpectScreen(page, expected, `after ${script.join(' ')}`);
+      assert.equal(await MirrorText(page), expected.text.replace(/\n$/, ''));
+    }
+  });
+
+  it('the key bar sends the same keys', async () => {
+    const page = await Open(base);
+    await ExpectScreen(page, NativeScreen(''), 'the first screen');
+    await page.click('#key-bar [data-key="Down"]');
+    await page.click('#key-bar [data-key="Down"]');
+    await page.click('#key-bar [data-key="Enter"]');
+    await page.click('#key-bar [data-key="End"]');
+    await ExpectScreen(page, NativeScreen('Down Down Enter End'), 'after the key bar');
+  });
+
+  it('F3 changes the tune title on row 2', async () => {
+    const page = await Open(base);
+    const first = NativeScreen('');
+    await ExpectScreen(page, first, 'the first screen');
+    const before = (await MirrorText(page)).split('\n')[1];
+    await page.keyboard.press('F3');
+    const expected = NativeScreen('F3');
+    await ExpectScreen(page, expected, 'after F3');
+    const row = (await MirrorText(page)).split('\n')[1];
+    assert.notEqual(row, before);
+    assert.equal(row, expected.text.split('\n')[1]);
+  });
+
+  it('plays the chip through the audio worklet', async () => {
+    const page = await Open(base);
+    await WaitFor(page, () => window.vornakle.audio.enabled && window.vornakle.audio.played > 49716,
+      null, 'a second of samples played');
+    const audio = await page.evaluate(() => window.vornakle.audio);
+    assert.ok(audio.maxRms > 0.001, `level ${audio.maxRms} is above silence`);
+    const rate = await page.evaluate(() => new AudioContext({ sampleRate: 49716 }).sampleRate);
+    assert.equal(rate, 49716);
+  });
+
+  it('offers the text edition with the bytes the native -a writes', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornakle-web-'));
+    try {
+      fs.copyFileSync(path.join(issueDir, 'm-vrk00h.dat'), path.join(dir, 'm-vrk00h.dat'));
+      execFileSync(reader, ['-a'], { cwd: dir, env: { ...process.env, VORNAKLE_HOST: 'headless' } });
+      const native = fs.readFileSync(path.join(dir, 'm-vrk00h.txt'));
+      const downloads = path.join(dir, 'downloads');
+      fs.mkdirSync(downloads);
+      const page = await Open(base);
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await page.click('#text-edition');
+      const file = path.join(downloads, 'm-vrk00h.txt');
+      const end = Date.now() + 10000;
+      while (!fs.existsSync(file) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+      assert.ok(fs.existsSync(file), 'm-vrk00h.txt was downloaded');
+      await new Promise((r) => setTimeout(r, 200));
+      assert.ok(fs.readFileSync(file).equals(native), 'the download equals the native text edition');
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it('#article=3 opens article 3', async () => {
+    const page = await Open(base + '#article=3');
+    await ExpectScreen(page, NativeScreen('Down Down Enter'), 'article 3');
+  });
+
+  it('runs without music on ?n, with the clock in real time', async () => {
+    const page = await Open(base + '?n');
+    assert.equal(await page.evaluate(() => window.vornakle.audio.enabled), false);
+    await ExpectScreen(page, NativeScreen('', ['-n']), 'the first screen');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await ExpectScreen(page, NativeScreen('Down Enter', ['-n']), 'article 2');
+  });
+
+  it('Escape reaches "bye..." and the reader starts again', async () => {
+    const page = await Open(base);
+    await ExpectScreen(page, NativeScreen(''), 'the first screen');
+    await page.keyboard.press('Escape');
+    await WaitFor(page, () => window.vornakle.state === 'ended', null, 'the end');
+    assert.equal(await page.evaluate(() => window.vornakle.exitCode), 0);
+    await ExpectScreen(page, NativeScreen('Esc'), 'the final screen');
+    assert.match(await MirrorText(page), /bye\.\.\./);
+    assert.equal(await page.$eval('#restart', (b) => b.hidden), false);
+    await page.click('#restart');
+    await WaitFor(page, () => window.vornakle.state === 'running', null, 'the second run');
+    await ExpectScreen(page, NativeScreen(''), 'the first screen again');
+  });
+
+  it('opens offline once it has been loaded', async () => {
+    const page = await Open(base);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await WaitFor(page, () => navigator.serviceWorker.controller !== null || true, null, 'the worker');
+    const port = server.address().port;
+    await Stop(server);
+    try {
+      await page.reload();
+      await WaitFor(page, () => window.vornakle && window.vornakle.state === 'running', null,
+        'the reader starts offline');
+      await ExpectScreen(page, NativeScreen(''), 'the first screen offline');
+    } finally {
+      server = await Serve(site, port);
+    }
+  });
+});
+
+describe('the browser edition without autoplay', { skip: skipReason || false }, () => {
+  it('waits on "click to start" until a click', async () => {
+    const server = await Serve(site);
+    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+    const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true,
+      args: ['--autoplay-policy=user-gesture-required', ...args] });
+    try {
+      const page = await browser.newPage();
+      // Headless Chromium lets every audio context run: this page gets the policy of a browser
+      // with a screen, where a context stays suspended until a click or a key.
+      await page.evaluateOnNewDocument(() => {
+        const Original = window.AudioContext;
+        window.AudioContext = class extends Original {
+          constructor(options) {
+            super(options);
+            this.suspend();
+          }
+        };
+      });
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await WaitFor(page, () => window.vornakle && window.vornakle.state === 'waiting', null,
+        'the click-to-start screen');
+      assert.equal(await page.$eval('#start', (b) => !b.hidden && b.textContent), 'click to start');
+      await page.click('#start');
+      await WaitFor(page, () => window.vornakle.state === 'running', null, 'the reader starts');
+      await WaitFor(page, () => window.vornakle.audio.played > 0, null, 'sound after the click');
+    } finally {
+      await browser.close();
+      await Stop(server);
+    }
+  });
+});
