@@ -17,3 +17,10 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   console-setup-linux \
   clang libclang-rt-14-dev \
   tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null
+# The browser edition: emscripten builds it, Chromium runs its tests (node and npm drive them;
+# a machine that has its own node keeps it).
+$SUDO apt-get install -y -qq --no-install-recommends emscripten >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends chromium >/dev/null
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi

@@ -178,9 +178,14 @@ async function ExpectScreen(page, expected, what, timeout = 5000) {
   assert.fail(`${what}: ${differing} pixels differ from vrk screen`);
 }
 
+// The rows of the text mirror, and the rows of vrk screen's text, with the blanks that end a
+// row left out (the mirror has none).
 function MirrorText(page) {
   return page.evaluate(() => [...document.getElementById('screen-text').children]
     .map((row) => row.textContent).join('\n'));
+}
+function Rows(text) {
+  return text.replace(/\n$/, '').split('\n').map((row) => row.replace(/[ \u00a0]+$/, '')).join('\n');
 }
 
 const kKeyCodes = { Down: 'ArrowDown', Up: 'ArrowUp', Enter: 'Enter', PgDn: 'PageDown',
@@ -220,7 +225,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     const page = await Open(base);
     const expected = NativeScreen('');
     await ExpectScreen(page, expected, 'the first screen');
-    assert.equal(await MirrorText(page), expected.text.replace(/\n$/, ''));
+    assert.equal(await MirrorText(page), Rows(expected.text));
     assert.deepEqual(page.errors, []);
   });
 
@@ -233,7 +238,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       await page.keyboard.press(kKeyCodes[name]);
       const expected = NativeScreen(script.join(' '));
       await ExpectScreen(page, expected, `after ${script.join(' ')}`);
-      assert.equal(await MirrorText(page), expected.text.replace(/\n$/, ''));
+      assert.equal(await MirrorText(page), Rows(expected.text));
     }
   });
 
@@ -257,7 +262,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await ExpectScreen(page, expected, 'after F3');
     const row = (await MirrorText(page)).split('\n')[1];
     assert.notEqual(row, before);
-    assert.equal(row, expected.text.split('\n')[1]);
+    assert.equal(row, Rows(expected.text).split('\n')[1]);
   });
 
   it('plays the chip through the audio worklet', async () => {
@@ -324,7 +329,8 @@ describe('the browser edition', { skip: skipReason || false }, () => {
   it('opens offline once it has been loaded', async () => {
     const page = await Open(base);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await WaitFor(page, () => navigator.serviceWorker.controller !== null || true, null, 'the worker');
+    await WaitFor(page, () => navigator.serviceWorker.controller !== null, null,
+      'the service worker controls the page');
     const port = server.address().port;
     await Stop(server);
     try {

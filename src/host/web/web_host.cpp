@@ -1,10 +1,16 @@
 // The browser host. The page's side (canvas, key queue, audio worklet, waits) is in
 // web_library.js; these are its entry points.
+//
+// There is one thread, so this host is also the clock driver: at each wait, before it gives the
+// event loop back, it runs the machine up to what the worklet has played plus a lead (or up to
+// real time without audio). The program never runs while the clock is driven, as under the
+// native drivers' lock.
 #include "host/web/web_host.h"
 
 #include <algorithm>
 
 #include "host/picture.h"
+#include "host/screen_text.h"
 #include "host/web/web_keys.h"
 #include "pc/screen_image.h"
 
@@ -37,11 +43,6 @@ constexpr std::uint32_t kChunk = 128;
 // A real-time clock that fell behind by more than this (a hidden tab, a stopped debugger)
 // starts again from now instead of catching up.
 constexpr std::uint64_t kMaxCatchUp = pc::kSampleRate;
-// As the window host: the picture is looked at every frame while it changes, and at blink
-// phases and every tenth of a second once it has been still for half a second.
-constexpr auto kBusySpell = std::chrono::milliseconds(500);
-constexpr std::uint32_t kQuietCheckMs = 100;
-constexpr std::size_t kPendingKeys = 64;
 
 }  // namespace
 
@@ -77,15 +78,11 @@ void WebHost::Pump() {
       key = BrowserKeyToBios(event.substr(0, tab), event.substr(tab + 1), m);
     }
     if (!key) continue;
-    // Keys beyond what the BIOS buffer holds wait here, as in the window host.
-    if (pending_.size() < kPendingKeys) pending_.push_back(*key);
+    PressKey(machine_, WithAlternatives(*key));
     if (!keyPending_) {
       keyPending_ = true;
       keyTime_ = SteadyClock::now();
     }
-  }
-  while (!pending_.empty() && machine_.PushKey(pending_.front().character, pending_.front().scan)) {
-    pending_.pop_front();
   }
 }
 
@@ -139,7 +136,7 @@ void WebHost::Present(std::uint64_t frame) {
     pixel = 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
   }
   vk_present(reinterpret_cast<const std::uint8_t*>(pixels_.data()), static_cast<int>(frame));
-  std::string text = pc::ScreenText(*copy_);
+  std::string text = ScreenTextUtf8(*copy_);
   if (text != shownText_) {
     shownText_ = std::move(text);
     vk_text(shownText_.c_str());
@@ -170,15 +167,14 @@ void WebHost::PresentIfDue() {
 }
 
 std::uint32_t WebHost::IdleWaitMs(SteadyClock::time_point now) const {
-  if (keyPending_) return 1;
-  auto until = now + std::chrono::milliseconds(kQuietCheckMs);
-  if (audio_) until = std::min(until, now + std::chrono::milliseconds(kAudioWaitMs));
-  if (now - lastChange_ < kBusySpell) until = std::min(until, pacer_.NextDue());
-  if (const std::uint64_t frame = NextPhaseChange(*shown_, pacer_.lastFrame())) {
-    until = std::min(until, pacer_.TimeOfFrame(frame));
-  }
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-  return static_cast<std::uint32_t>(std::clamp<long long>(wait, 1, kQuietCheckMs));
+  IdleState state;
+  state.keyRecent = keyPending_;
+  state.lastChange = lastChange_;
+  state.nextPhaseFrame = NextPhaseChange(*shown_, pacer_.lastFrame());
+  auto wait = IdleWait(now, pacer_, state);
+  // While audio plays, this host is also the clock: it wakes in time to top up the worklet.
+  if (audio_) wait = std::min(wait, std::chrono::milliseconds(kAudioWaitMs));
+  return static_cast<std::uint32_t>(wait.count());
 }
 
 void WebHost::Idle() {
@@ -198,10 +194,10 @@ void WebHost::Pause(std::uint32_t ms) {
     PresentIfDue();
     const auto now = SteadyClock::now();
     if (now >= deadline) break;
-    auto until = deadline;
-    if (options_.display) until = std::min(until, pacer_.NextDue());
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-    vk_wait(static_cast<int>(std::max<long long>(wait, 1)));
+    const auto wait = PauseWait(now, deadline, options_.display ? &pacer_ : nullptr);
+    // The page's timers count whole milliseconds; a shorter wait still gives the loop back.
+    vk_wait(static_cast<int>(std::max<long long>(
+        std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1)));
   }
 }
 

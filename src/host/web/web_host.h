@@ -5,7 +5,6 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +45,6 @@ class WebHost : public HostBase {
   SteadyClock::time_point realStart_;
   std::uint64_t realBase_ = 0;  // rendered_ when the real-time clock last started
   std::vector<std::int16_t> samples_;
-  std::deque<BiosKey> pending_;
   std::vector<std::uint32_t> pixels_;
   std::unique_ptr<pc::Vga> copy_;
   std::unique_ptr<pc::Vga> shown_;

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "host/web/web_host.h"
+#include "launch/run.h"
 #include "pc/machine.h"
-#include "shell/program.h"
 
 extern "C" void vk_end(int exitCode);
 
@@ -14,22 +14,11 @@ int main(int argc, char** argv) {
   pc::MachineOptions machineOptions;
   machineOptions.oplPresent = music;
   pc::Machine machine(machineOptions);
-  pc::SetCurrent(&machine);
   host::WebHost::Options hostOptions;
   hostOptions.display = first != "-a";
   hostOptions.sound = music;
   host::WebHost host(machine, hostOptions);
-  machine.SetHost(&host);
-  int exitCode = 0;
-  try {
-    vornakle::ProgramMain(argc, argv);
-  } catch (const vornakle::ProgramEnd& end) {
-    exitCode = end.exitCode;
-  }
-  machine.EnableInterrupts();
-  host.Finish();
-  machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
+  const int exitCode = launch::RunReader(machine, host, argc, argv);
   vk_end(exitCode);
   return exitCode;
 }
