@@ -30,6 +30,11 @@
 // StandardOutput(text): text the program writes outside its screen. A host that owns the
 // terminal holds it and lets it out once the terminal is given back.
 //
+// A host that cannot present the program at all (a terminal that cannot place its cursor, no
+// terminal description even for the built-in profile) says why on standard error and throws
+// HostUnusable from its first wait; the run stops the program there, calls Finish and exits
+// with that code.
+//
 // Finish: called once the program has ended, whatever the way (its end, a fatal error, a fault
 // in the program), before the machine goes. It stops the clock driver (the machine's time
 // stands still from then on), restores the terminal or closes the window, and lets held
@@ -44,6 +49,10 @@ namespace host {
 class HostBase : public pc::Host {
  public:
   virtual void Finish() {}
+};
+
+struct HostUnusable {
+  int exitCode = 1;
 };
 
 struct HostOptions {

@@ -19,6 +19,10 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/ioctl.h>
+
+#include <string_view>
+
 #include "host/picture.h"
 #include "host/signals.h"
 
@@ -32,6 +36,7 @@ namespace {
 constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
 constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
 constexpr auto kEagerAfterKey = std::chrono::milliseconds(500);
+constexpr wint_t kSuspendKey = 26;    // Ctrl+Z
 
 // What the emergency restore writes: set up once the terminal is taken, used from signal
 // handlers, so fixed storage and no allocation.
@@ -53,38 +58,70 @@ void EmergencyRestore() {
 
 void OnContinue(int) { continued = true; }
 
-void AppendCapability(std::string& out, const char* name) {
+// A capability string, nullptr where terminfo has none.
+const char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  if (value && value != reinterpret_cast<char*>(-1)) out += value;
+  return value && value != reinterpret_cast<char*>(-1) ? value : nullptr;
 }
 
+// Capabilities go out through tputs, which turns terminfo's padding ($<5>) into what the
+// terminal needs (nothing where it has flow control) instead of letting it reach the screen.
+std::string* padded = nullptr;
+int AppendPaddedByte(int c) {
+  padded->push_back(static_cast<char>(c));
+  return c;
+}
+
+void AppendPadded(std::string& out, const char* value) {
+  if (!value) return;
+  if (!std::strstr(value, "$<")) {
+    out += value;  // what tputs would give
+    return;
+  }
+  padded = &out;
+  tputs(value, 1, &AppendPaddedByte);
+  padded = nullptr;
+}
+
+void AppendCapability(std::string& out, const char* name) { AppendPadded(out, Capability(name)); }
+
 int ExtendedKey(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (!value || value == reinterpret_cast<char*>(-1)) return 0;
+  const char* value = Capability(name);
+  if (!value) return 0;
   const int code = key_defined(value);
   return code > 0 ? code : 0;
 }
 
+const char* cursorAddress = nullptr;  // cup of the terminal in use
+
 std::string MoveTo(int row, int column) {
-  static const char* cup = [] {
-    char* value = tigetstr(const_cast<char*>("cup"));
-    return value && value != reinterpret_cast<char*>(-1) ? value : nullptr;
-  }();
-  if (cup) {
-    if (const char* moved = tiparm(cup, row, column)) return moved;
+  std::string out;
+  if (cursorAddress) {
+    if (const char* moved = tiparm(cursorAddress, row, column)) AppendPadded(out, moved);
   }
-  return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+  if (out.empty()) out = "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+  return out;
+}
+
+// Entries of terminals that draw SGR 90-97 and 100-107 as bright colours even where terminfo
+// lists eight: every terminal emulator of the xterm family, and tmux and screen.
+bool XtermLike(std::string_view name) {
+  for (std::string_view family : {"xterm", "screen", "tmux", "rxvt"}) {
+    if (name.substr(0, family.size()) == family) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours) {
+ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours, bool xtermLike) {
   if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
     return ColourMode::kTrueColour;
   }
   if (rgbFlag) return ColourMode::kTrueColour;
   if (colours >= 256) return ColourMode::k256;
   if (colours >= 16) return ColourMode::k16;
+  if (colours >= 8 && xtermLike) return ColourMode::k16;
   return ColourMode::k8;
 }
 
@@ -105,19 +142,52 @@ bool TerminalHost::Start() {
   clock_ = std::make_unique<Clock>(machine_, Clock::Options{options_.sound, true});
 
   std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
   haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  const char* term = std::getenv("TERM");
+  const std::string termName = term ? term : "";
+  SCREEN* screen = termName.empty() ? nullptr : newterm(termName.c_str(), stdout, stdin);
+  bool profile = false;
   if (!screen) {
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "vornakle: cannot use this terminal (TERM=%s)\n", term ? term : "");
-    failed_ = true;
-    return false;
+    // Terminals unknown here (a new emulator's name sent over ssh, or no TERM at all) all speak
+    // the xterm's language: the built-in profile is the xterm entry every system has.
+    for (const char* name : {"xterm", "ansi"}) {
+      screen = newterm(name, stdout, stdin);
+      if (screen) break;
+    }
+    if (!screen) {
+      std::fprintf(stderr,
+                   "vornakle: %s%s%s is not in terminfo, nor is the built-in xterm profile: this "
+                   "terminal cannot be used\n",
+                   termName.empty() ? "TERM is not set" : "TERM=", termName.c_str(), "");
+      failed_ = true;
+      throw HostUnusable{};
+    }
+    profile = true;
+    notices_ += termName.empty()
+                    ? "vornakle: TERM is not set; using the built-in xterm profile\n"
+                    : "vornakle: TERM=" + termName + " is unknown here; using the built-in xterm profile\n";
   }
   set_term(screen);
   screen_ = screen;
+  // A terminal that cannot place its cursor would show a stream of cells, and its keys could not
+  // be told from Escape.
+  cursorAddress = Capability("cup");
+  if (!cursorAddress) {
+    endwin();
+    delscreen(screen);
+    screen_ = nullptr;
+    std::fprintf(stderr,
+                 "vornakle: this terminal (TERM=%s) cannot place its cursor, which the reader's "
+                 "screen needs: run it in a terminal that can, such as xterm, or read the text "
+                 "edition with -a\n",
+                 termName.c_str());
+    failed_ = true;
+    throw HostUnusable{};
+  }
   active_ = true;
-  raw();  // Ctrl+C and Ctrl+Z are keys, as the break key is off
+  raw();  // Ctrl+C is a key, as the break key is off; Ctrl+Z is the host's
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -152,8 +222,21 @@ bool TerminalHost::Start() {
                   ExtendedKey("kEND5"), ExtendedKey("kPRV5"), ExtendedKey("kNXT5")};
   const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
+  LineDrawing lineDrawing;
+  if (!utf8) {
+    std::string enter;
+    std::string exit;
+    AppendCapability(enter, "smacs");
+    AppendCapability(exit, "rmacs");
+    lineDrawing = LineDrawingFrom(Capability("acsc"), enter, exit);
+    notices_ += std::string("vornakle: the locale's character set (") + codeset +
+                ") is not UTF-8, so boxes and blocks were drawn " +
+                (lineDrawing.usable() ? "with the terminal's line-drawing set" : "in ASCII") +
+                "; for the real picture run the reader in a UTF-8 locale (e.g. LANG=C.UTF-8)\n";
+  }
   picture_ = std::make_unique<TerminalPicture>(
-      ChooseColourMode(std::getenv("COLORTERM"), rgb, colours), utf8, &MoveTo);
+      ChooseColourMode(std::getenv("COLORTERM"), rgb, colours, profile || XtermLike(termName)),
+      utf8, &MoveTo, std::move(lineDrawing));
   pacer_ = FramePacer(std::chrono::steady_clock::now(), kFramesPerPicture);
   return true;
 }
@@ -162,11 +245,16 @@ void TerminalHost::Stop() {
   const std::string clockLine = clock_ ? clock_->Describe() : std::string();
   if (clock_) clock_.reset();
   if (active_) {
-    if (!gone_) Write("\x1b[0m");
+    if (!gone_) {
+      std::string reset;
+      AppendCapability(reset, "sgr0");
+      Write(reset.empty() ? "\x1b[0m" : reset);
+    }
     curs_set(1);
     endwin();
     delscreen(static_cast<SCREEN*>(screen_));
     screen_ = nullptr;
+    cursorAddress = nullptr;
     // endwin leaves the keypad in application mode on some terminals; put it back.
     if (!gone_) {
       std::string local;
@@ -181,6 +269,10 @@ void TerminalHost::Stop() {
     std::fwrite(held_.data(), 1, held_.size(), stdout);
     std::fflush(stdout);
     held_.clear();
+  }
+  if (!notices_.empty()) {
+    std::fputs(notices_.c_str(), stderr);
+    notices_.clear();
   }
   if (started_ && StatsWanted()) {
     std::fprintf(stderr, "terminal: %llu pictures written; %s\n",
@@ -218,6 +310,10 @@ void TerminalHost::ReadKeys() {
     if (status == ERR) return;
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
       drawnOnce_ = false;
+      continue;
+    }
+    if (status == OK && value == kSuspendKey) {
+      Suspend();
       continue;
     }
     if (status == KEY_CODE_YES || value != 27) {
@@ -296,7 +392,7 @@ bool TerminalHost::Present(std::uint64_t frame) {
   int height = 0;
   int width = 0;
   getmaxyx(stdscr, height, width);
-  if (width < pc::kColumns || height < pc::kRows) {
+  if (width < pc::kColumns || height < pc::kRows - 1) {
     if (!tooSmall_ || !drawnOnce_) {
       Write(TooSmallMessage(width, height, &MoveTo, clear_));
       tooSmall_ = true;
@@ -308,26 +404,26 @@ bool TerminalHost::Present(std::uint64_t frame) {
     }
     return false;
   }
-  const int top = (height - pc::kRows) / 2;
+  CopyPicture(machine_, *copy_);
+  const RowSpan rows = RowsToShow(*copy_, height);
+  const int top = (height - rows.count) / 2;
   const int left = (width - pc::kColumns) / 2;
   std::string out;
   if (tooSmall_ || !drawnOnce_ || top != top_ || left != left_) {
-    out += "\x1b[0m" + clear_;
+    out += "\x1b[0m" + clear_ + PaintMargins(picture_->mode(), width, height, top, left, rows.count, &MoveTo);
     picture_->Invalidate();
     tooSmall_ = false;
     drawnOnce_ = true;
   }
   top_ = top;
   left_ = left;
-  CopyPicture(machine_, *copy_);
   const int phase = VisiblePhase(*copy_, frame);
   if (out.empty() && phase == shownPhase_ && SamePicture(*copy_, *shown_)) return false;
-  picture_->Render(*copy_, frame, top, left, out);
-  const bool cursor = CursorShows(*copy_);
-  if (cursor) {
-    const int offset = copy_->CursorOffset();
-    out += MoveTo(top + offset / pc::kColumns, left + offset % pc::kColumns);
-  }
+  picture_->Render(*copy_, frame, top, left, out, rows);
+  const int offset = copy_->CursorOffset();
+  const int cursorRow = offset / pc::kColumns - rows.first;
+  const bool cursor = CursorShows(*copy_) && cursorRow >= 0 && cursorRow < rows.count;
+  if (cursor) out += MoveTo(top + cursorRow, left + offset % pc::kColumns);
   Write(out);
   if (cursor != cursorShown_) {
     curs_set(cursor ? 1 : 0);
@@ -340,10 +436,35 @@ bool TerminalHost::Present(std::uint64_t frame) {
   return true;
 }
 
+void TerminalHost::Suspend() {
+  // As the terminal's own Ctrl+Z would: the terminal as the shell had it, then the whole job
+  // stopped; `fg` continues it here, and the screen is drawn anew.
+  std::string reset;
+  AppendCapability(reset, "sgr0");
+  Write(reset);
+  endwin();
+  std::string local;
+  AppendCapability(local, "rmkx");
+  Write(local);
+  struct sigaction stop {};
+  struct sigaction saved {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &saved);
+  kill(0, SIGTSTP);
+  sigaction(SIGTSTP, &saved, nullptr);
+  refresh();  // curses takes the terminal again: its modes, keypad and alternate screen
+  curs_set(cursorShown_ ? 1 : 0);
+  picture_->Invalidate();
+  drawnOnce_ = false;
+  continued = false;
+}
+
 void TerminalHost::FeedEscapeWhenEnding() {
   const int signal = signals::EndRequested();
   if (signal == SIGHUP) gone_ = true;
-  if (signal != 0 || failed_) PressEscapeToEnd(machine_);
+  // A terminal that hung up (with or without a SIGHUP reaching here) ends the program too.
+  if (signal != 0 || failed_ || gone_) PressEscapeToEnd(machine_);
 }
 
 void TerminalHost::WaitForInput(std::chrono::steady_clock::duration wait) {
@@ -353,7 +474,15 @@ void TerminalHost::WaitForInput(std::chrono::steady_clock::duration wait) {
     return;
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  poll(&input, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+  const int ready = poll(&input, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+  if (ready <= 0) return;
+  // The terminal went away: a hang-up, or end of file (readable with nothing to read).
+  int waiting = 0;
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+      ((input.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 &&
+       waiting == 0)) {
+    gone_ = true;
+  }
 }
 
 void TerminalHost::Idle() {

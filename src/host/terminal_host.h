@@ -17,8 +17,10 @@
 namespace host {
 
 // The colour mode for a terminal: true colour when COLORTERM says truecolor or 24bit or terminfo
-// has the RGB flag, else by the number of colours terminfo gives.
-ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours);
+// has the RGB flag, else by the number of colours terminfo gives; eight colours on an xterm-like
+// entry (xterm, screen, tmux, rxvt, the built-in profile) are sixteen by SGR 90-97 and 100-107,
+// and bright by bold is kept for the rest (the Linux console).
+ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours, bool xtermLike);
 
 class TerminalHost : public HostBase {
  public:
@@ -35,6 +37,7 @@ class TerminalHost : public HostBase {
   void Stop();
   void ReadKeys();
   void ReadAfterEscape();
+  void Suspend();
   void Queue(BiosKey key);
   void PresentIfDue();
   // Shows the picture of VGA frame `frame`; false when nothing changed and nothing was written.
@@ -54,6 +57,7 @@ class TerminalHost : public HostBase {
   bool cursorShown_ = false;
   bool drawnOnce_ = false;  // the screen was cleared and drawn at the current layout
   std::string held_;      // standard output while curses owns the screen
+  std::string notices_;   // what is said on standard error once the terminal is back
   std::unique_ptr<TerminalPicture> picture_;
   std::unique_ptr<pc::Vga> copy_;
   std::unique_ptr<pc::Vga> shown_;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "pc/cp437.h"
+#include "host/picture.h"
 #include "pc/screen_image.h"
 
 namespace host {
@@ -123,6 +124,94 @@ std::string ColourSequence(ColourMode mode, int fg, int bg) {
   return s;
 }
 
+char LineDrawingFor(std::uint8_t code) {
+  switch (code) {
+    case 0xC4: case 0xCD: return 'q';  // horizontal
+    case 0xB3: case 0xBA: return 'x';  // vertical
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return 'k';
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return 'm';
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return 'j';
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return 'n';
+    case 0xB0: case 0xB1: case 0xB2: return 'a';  // shades: the checkerboard
+    case 0xDB: return '0';                         // the full block
+    case 0xF8: return 'f';                         // degree
+    case 0xF1: return 'g';                         // plus-minus
+    case 0x07: case 0xF9: case 0xFA: return '~';   // bullet
+    case 0xF3: return 'y';                         // less-or-equal
+    case 0xF2: return 'z';                         // greater-or-equal
+    case 0xE3: return '{';                         // pi
+    case 0x9C: return '}';                         // pound
+    case 0x04: return '`';                         // diamond
+    case 0x18: case 0x1E: return '-';              // arrows up, right, down, left
+    case 0x1A: case 0x10: return '+';
+    case 0x19: case 0x1F: return '.';
+    case 0x1B: case 0x11: return ',';
+    default: return 0;
+  }
+}
+
+char LineDrawing::For(std::uint8_t code) const {
+  const char piece = LineDrawingFor(code);
+  return piece == 0 ? 0 : map[static_cast<unsigned char>(piece)];
+}
+
+LineDrawing LineDrawingFrom(const char* acsc, std::string enter, std::string exit) {
+  LineDrawing drawing;
+  drawing.enter = std::move(enter);
+  drawing.exit = std::move(exit);
+  if (!acsc) return drawing;
+  for (const char* p = acsc; p[0] != '\0' && p[1] != '\0'; p += 2) {
+    const auto piece = static_cast<unsigned char>(p[0]);
+    const auto sent = static_cast<unsigned char>(p[1]);
+    // Only printable ASCII is ever sent: a broken entry cannot put a control byte on screen.
+    if (piece < 128 && sent > 0x20 && sent < 0x7F) drawing.map[piece] = static_cast<char>(sent);
+  }
+  return drawing;
+}
+
+RowSpan RowsToShow(const pc::Vga& vga, int height) {
+  if (height >= pc::kRows) return {};
+  const bool cursor = CursorShows(vga);
+  const int cursorRow = cursor ? vga.CursorOffset() / pc::kColumns : -1;
+  auto blank = [&](int row) {
+    if (row == cursorRow) return false;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(2 * (row * pc::kColumns + column));
+      const std::uint8_t code = vga.text[at];
+      if (code != 0x00 && code != 0x20 && code != 0xFF) return false;
+      if ((vga.text[at + 1] & 0x70) != 0) return false;
+    }
+    return true;
+  };
+  if (blank(pc::kRows - 1)) return {0, pc::kRows - 1};
+  if (blank(0)) return {1, pc::kRows - 1};
+  if (cursorRow == pc::kRows - 1) return {1, pc::kRows - 1};
+  return {0, pc::kRows - 1};
+}
+
+std::string PaintMargins(ColourMode mode, int width, int height, int top, int left, int rows,
+                         const std::function<std::string(int, int)>& moveTo) {
+  const int black = TerminalColour(mode, 0x000000);
+  std::string out = ColourSequence(mode, black, black);
+  const int right = left + pc::kColumns;
+  for (int row = 0; row < height; ++row) {
+    if (row >= top && row < top + rows) {
+      if (left > 0) out += moveTo(row, 0) + std::string(static_cast<std::size_t>(left), ' ');
+      if (right < width) {
+        out += moveTo(row, right) + std::string(static_cast<std::size_t>(width - right), ' ');
+      }
+    } else {
+      out += moveTo(row, 0) + std::string(static_cast<std::size_t>(width), ' ');
+    }
+  }
+  return out + "\x1b[0m";
+}
+
 void AppendGlyph(std::string& out, std::uint8_t code, bool utf8) {
   if (utf8) {
     pc::AppendCp437AsUtf8(out, code);
@@ -132,14 +221,19 @@ void AppendGlyph(std::string& out, std::uint8_t code, bool utf8) {
 }
 
 TerminalPicture::TerminalPicture(ColourMode mode, bool utf8,
-                                 std::function<std::string(int, int)> moveTo)
-    : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)) {}
+                                 std::function<std::string(int, int)> moveTo,
+                                 LineDrawing lineDrawing)
+    : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)), lineDrawing_(std::move(lineDrawing)) {
+  if (utf8_ || !lineDrawing_.usable()) lineDrawing_ = {};
+}
 
 void TerminalPicture::Render(const pc::Vga& vga, std::uint64_t frame, int top, int left,
-                             std::string& out) {
-  if (top != top_ || left != left_) valid_ = false;
+                             std::string& out, RowSpan rows) {
+  if (top != top_ || left != left_ || rows != rows_) valid_ = false;
   top_ = top;
   left_ = left;
+  rows_ = rows;
+  bool inLineDrawing = false;
   std::array<int, 16> colours{};
   for (int i = 0; i < 16; ++i) {
     colours[static_cast<std::size_t>(i)] = TerminalColour(mode_, pc::ColourOf(vga, i));
@@ -149,7 +243,7 @@ void TerminalPicture::Render(const pc::Vga& vga, std::uint64_t frame, int top, i
 
   int lastFg = -1;
   int lastBg = -1;
-  for (int row = 0; row < pc::kRows; ++row) {
+  for (int row = rows.first; row < rows.first + rows.count; ++row) {
     bool placed = false;  // the terminal's cursor stands where the next cell of this row goes
     for (int column = 0; column < pc::kColumns; ++column) {
       const int index = row * pc::kColumns + column;
@@ -164,18 +258,29 @@ void TerminalPicture::Render(const pc::Vga& vga, std::uint64_t frame, int top, i
         placed = false;
         continue;
       }
-      if (!placed) out += moveTo_(top + row, left + column);
+      if (!placed) out += moveTo_(top + row - rows.first, left + column);
       if (cell.fg != lastFg || cell.bg != lastBg) {
         out += ColourSequence(mode_, cell.fg, cell.bg);
         lastFg = cell.fg;
         lastBg = cell.bg;
       }
-      AppendGlyph(out, cell.code, utf8_);
-      // A terminal may draw a symbol two columns wide: place the next cell explicitly.
-      placed = cell.code >= 0x20 && cell.code < 0x7F;
+      const char piece = lineDrawing_.usable() ? lineDrawing_.For(cell.code) : 0;
+      if (piece != 0) {
+        if (!inLineDrawing) out += lineDrawing_.enter;
+        inLineDrawing = true;
+        out += piece;
+      } else {
+        if (inLineDrawing) out += lineDrawing_.exit;
+        inLineDrawing = false;
+        AppendGlyph(out, cell.code, utf8_);
+      }
+      // A terminal may draw a symbol two columns wide: place the next cell explicitly. The
+      // line-drawing set's pieces and ASCII are one column wide.
+      placed = piece != 0 || (cell.code >= 0x20 && cell.code < 0x7F);
       shown = cell;
     }
   }
+  if (inLineDrawing) out += lineDrawing_.exit;
   if (lastFg != -1) out += "\x1b[0m";
   valid_ = true;
 }
@@ -184,7 +289,7 @@ std::string TooSmallMessage(int width, int height,
                             const std::function<std::string(int, int)>& moveTo,
                             const std::string& clear) {
   const std::string lines[] = {
-      "Vornakle 00h needs a terminal of 80 x 25.",
+      "Vornakle 00h needs a terminal of 80 x 24 or more.",
       "This one is " + std::to_string(width) + " x " + std::to_string(height) + ".",
       "Make it larger and the reader goes on.",
   };

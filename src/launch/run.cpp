@@ -27,6 +27,11 @@ int RunReader(pc::Machine& machine, host::HostBase& host, int argc, const char* 
     vornakle::ProgramMain(argc, argv);
   } catch (const vornakle::ProgramEnd& end) {
     exitCode = end.exitCode;
+  } catch (const host::HostUnusable& unusable) {
+    // The host said why; the program stopped at its first wait.
+    machine.EnableInterrupts();
+    vornakle::StopMusic();
+    exitCode = unusable.exitCode;
   } catch (...) {
     // The program stopped in mid-run still holds its tune and its timer handler.
     machine.EnableInterrupts();

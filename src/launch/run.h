@@ -7,8 +7,9 @@
 namespace launch {
 
 // Makes machine current with host attached, returns the program's variables to power-on
-// (ResetProgram), runs the program with its command line and
-// returns its exit code once it has ended by ProgramEnd. On every way out the interrupt flag is
+// (ResetProgram), runs the program with its command line and returns its exit code once it has
+// ended by ProgramEnd (or the host's, when it throws HostUnusable at the program's first wait).
+// On every way out the interrupt flag is
 // set again (whatever the program left disabled, the clock driver must not wait on it), the
 // host's Finish is called and the machine is left without host and no longer current.
 // Any other exception (a fault, or a host that stops the run, such as a headless key script that

@@ -172,6 +172,8 @@ std::string Tmux::Capture(bool escapes) {
   return Shell(Command(std::string("capture-pane -t e2e -p") + (escapes ? " -e" : "")));
 }
 
+std::string Tmux::CaptureJoined() { return Shell(Command("capture-pane -t e2e -p -J")); }
+
 std::vector<std::string> Tmux::Rows() {
   std::vector<std::string> rows;
   std::istringstream in(Capture());
@@ -190,6 +192,8 @@ void Tmux::Resize(int width, int height) {
   Shell(Command("resize-window -t e2e -x " + std::to_string(width) + " -y " +
                 std::to_string(height)));
 }
+
+void Tmux::Kill() { Shell(Command("kill-server 2>/dev/null")); }
 
 bool Tmux::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
   return WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeout);

@@ -81,10 +81,14 @@ class Tmux {
   void Keys(const std::string& names);
   // The pane's text, rows without trailing blanks; with escapes, SGR sequences included.
   std::string Capture(bool escapes = false);
+  // The pane's text with lines wrapped at its edge joined, so a long message is found whole.
+  std::string CaptureJoined();
   std::vector<std::string> Rows();
   // A tmux format on the pane, e.g. #{alternate_on}.
   std::string Format(const std::string& format);
   void Resize(int width, int height);
+  // Ends the server: the pane closes as a terminal window does.
+  void Kill();
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   bool WaitForNoText(const std::string& text,

@@ -110,7 +110,7 @@ TEST_F(TerminalHost, ColoursComeFromTheDac) {
   const Case cases[] = {
       {"COLORTERM=truecolor", "38;2;255;255;85"},
       {"", "38;5;227"},
-      {"TERM=xterm", "\x1b[1m"},  // eight colours in terminfo: a bright foreground is bold
+      {"TERM=xterm", "\x1b[93m"},  // eight colours in terminfo, bright ones by number
   };
   for (const Case& c : cases) {
     Tmux tmux(80, 25);
@@ -131,7 +131,7 @@ TEST_F(TerminalHost, TooSmallATerminalIsToldAndTheReaderGoesOn) {
   Tmux tmux(70, 20);
   ASSERT_TRUE(tmux.ok());
   tmux.Type(RecordedRun(dir, kTerminalEnvironment, Quote(DemoPath())));
-  ASSERT_TRUE(tmux.WaitForText("needs a terminal of 80 x 25")) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitForText("needs a terminal of 80 x 24 or more")) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("This one is 70 x 20"), std::string::npos);
   tmux.Keys("Up");  // keys still reach the program
   tmux.Resize(80, 25);

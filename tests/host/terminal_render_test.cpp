@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/picture.h"
 #include "host/terminal_render.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"
@@ -79,14 +80,17 @@ TEST(ColourSequences, EachMode) {
 
 #ifdef VORNAKLE_HAVE_CURSES
 TEST(ColourModes, TrueColourWhereTheTerminalSaysSo) {
-  EXPECT_EQ(ChooseColourMode("truecolor", false, 256), ColourMode::kTrueColour);
-  EXPECT_EQ(ChooseColourMode("24bit", false, 8), ColourMode::kTrueColour);
-  EXPECT_EQ(ChooseColourMode(nullptr, true, 0x1000000), ColourMode::kTrueColour);
-  EXPECT_EQ(ChooseColourMode("yes", false, 256), ColourMode::k256);
-  EXPECT_EQ(ChooseColourMode(nullptr, false, 88), ColourMode::k16);
-  EXPECT_EQ(ChooseColourMode(nullptr, false, 16), ColourMode::k16);
-  EXPECT_EQ(ChooseColourMode(nullptr, false, 8), ColourMode::k8);
-  EXPECT_EQ(ChooseColourMode(nullptr, false, -1), ColourMode::k8);
+  EXPECT_EQ(ChooseColourMode("truecolor", false, 256, false), ColourMode::kTrueColour);
+  EXPECT_EQ(ChooseColourMode("24bit", false, 8, false), ColourMode::kTrueColour);
+  EXPECT_EQ(ChooseColourMode(nullptr, true, 0x1000000, false), ColourMode::kTrueColour);
+  EXPECT_EQ(ChooseColourMode("yes", false, 256, false), ColourMode::k256);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 88, false), ColourMode::k16);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 16, false), ColourMode::k16);
+  // Eight colours: bright ones by number on xterm-like entries, by bold elsewhere.
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 8, true), ColourMode::k16);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 8, false), ColourMode::k8);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, -1, true), ColourMode::k8);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, -1, false), ColourMode::k8);
 }
 #endif
 
@@ -190,11 +194,107 @@ TEST_F(TerminalPictureTest, AMovedOriginRedrawsAll) {
 TEST(TooSmall, MessageFitsAndNamesTheSizes) {
   const std::string out = TooSmallMessage(60, 20, &TestMove, "<clear>");
   EXPECT_EQ(out.find("\x1b[0m<clear>"), 0u);
-  EXPECT_NE(out.find("80 x 25"), std::string::npos);
+  EXPECT_NE(out.find("80 x 24 or more"), std::string::npos);
   EXPECT_NE(out.find("60 x 20"), std::string::npos);
   EXPECT_NE(out.find("<8,"), std::string::npos);  // three lines around the middle row
   const std::string narrow = TooSmallMessage(10, 2, &TestMove, "");
   EXPECT_EQ(Count(narrow, "<"), 2);
+}
+
+TEST(LineDrawing, PiecesTheTerminalHasAndStandInsForTheRest) {
+  // xterm's acsc: no full block, no arrows.
+  const LineDrawing xterm =
+      LineDrawingFrom("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "<on>", "<off>");
+  ASSERT_TRUE(xterm.usable());
+  EXPECT_EQ(xterm.For(0xC9), 'l');  // a double corner as a single one
+  EXPECT_EQ(xterm.For(0xC4), 'q');
+  EXPECT_EQ(xterm.For(0xB1), 'a');
+  EXPECT_EQ(xterm.For(0xDB), 0);
+  EXPECT_EQ(xterm.For('A'), 0);
+  // An entry that maps its pieces elsewhere, or names control bytes, is followed only as far as
+  // it is printable.
+  const LineDrawing odd = LineDrawingFrom("qQx\x01", "<on>", "<off>");
+  EXPECT_EQ(odd.For(0xC4), 'Q');
+  EXPECT_EQ(odd.For(0xB3), 0);
+  EXPECT_FALSE(LineDrawingFrom(nullptr, "", "").usable());
+
+  TerminalPicture picture{ColourMode::k16, false, &TestMove, xterm};
+  pc::Machine machine;
+  pc::Vga& vga = machine.vga();
+  for (int i = 0; i < pc::kColumns * pc::kRows; ++i) {
+    vga.text[2 * i] = ' ';
+    vga.text[2 * i + 1] = 0x07;
+  }
+  std::string out;
+  picture.Render(vga, 0, 0, 0, out);
+  const std::uint8_t row[] = {0xC9, 0xCD, 0xBB, 'A', 0xDB};
+  for (int i = 0; i < 5; ++i) vga.text[static_cast<std::size_t>(2 * i)] = row[i];
+  out.clear();
+  picture.Render(vga, 0, 0, 0, out);
+  EXPECT_EQ(out, "<0,0>\x1b[0;37;40m<on>lqk<off>A#\x1b[0m");
+  // In a UTF-8 locale the set is never used.
+  TerminalPicture unicode{ColourMode::k16, true, &TestMove, xterm};
+  out.clear();
+  unicode.Render(vga, 0, 0, 0, out);
+  EXPECT_EQ(out.find("<on>"), std::string::npos);
+  EXPECT_NE(out.find("\u2554"), std::string::npos);
+}
+
+class RowsShown : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < pc::kColumns * pc::kRows; ++i) {
+      vga().text[2 * i] = ' ';
+      vga().text[2 * i + 1] = 0x07;
+    }
+    vga().crtc[0x0A] = 0x20;  // no cursor
+  }
+  pc::Vga& vga() { return machine.vga(); }
+  void Put(int row, std::uint8_t code, std::uint8_t attribute = 0x07) {
+    vga().text[static_cast<std::size_t>(2 * row * pc::kColumns + 10)] = code;
+    vga().text[static_cast<std::size_t>(2 * row * pc::kColumns + 11)] = attribute;
+  }
+  pc::Machine machine;
+};
+
+TEST_F(RowsShown, TwentyFourRowsLoseOnlyABlankOne) {
+  EXPECT_EQ(RowsToShow(vga(), 25), (RowSpan{0, 25}));
+  EXPECT_EQ(RowsToShow(vga(), 40), (RowSpan{0, 25}));
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{0, 24}));  // row 25 blank
+  Put(24, 'x');
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{1, 24}));  // row 1 blank
+  Put(0, ' ', 0x17);  // a blue bar is not blank
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{0, 24}));
+  Put(24, 0xFF, 0x07);  // FFh shows as a blank
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{0, 24}));
+}
+
+TEST_F(RowsShown, TheCursorStaysInSight) {
+  Put(0, 'x');
+  Put(24, 'y');
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{0, 24}));
+  // The cursor in the last row: that row is shown.
+  vga().crtc[0x0A] = 0x0D;
+  vga().crtc[0x0B] = 0x0E;
+  const int offset = 24 * pc::kColumns + 3;
+  vga().crtc[0x0E] = static_cast<std::uint8_t>(offset >> 8);
+  vga().crtc[0x0F] = static_cast<std::uint8_t>(offset & 0xFF);
+  ASSERT_TRUE(CursorShows(vga()));
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{1, 24}));
+  // A blank last row with the cursor in it is not left out.
+  Put(24, ' ');
+  Put(0, ' ');
+  EXPECT_EQ(RowsToShow(vga(), 24), (RowSpan{1, 24}));
+}
+
+TEST(Margins, EveryCellAroundThePictureIsBlack) {
+  const std::string out = PaintMargins(ColourMode::k256, 84, 27, 1, 2, 25, &TestMove);
+  EXPECT_EQ(out.find("\x1b[0;38;5;16;48;5;16m"), 0u);
+  EXPECT_EQ(Count(out, " "), 84 * 27 - 80 * 25);
+  EXPECT_NE(out.find("<0,0>"), std::string::npos);
+  EXPECT_NE(out.find("<26,0>"), std::string::npos);
+  EXPECT_NE(out.find("<1,0>  <1,82>  "), std::string::npos);
+  EXPECT_EQ(Count(PaintMargins(ColourMode::k16, 80, 24, 0, 0, 24, &TestMove), " "), 0);
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// The terminal host in the terminals people have: entries with padding, terminals that cannot
+// place the cursor, names terminfo does not know (or no TERM at all), eight-colour entries, the
+// 80 x 24 default size, a terminal that vanishes without a SIGHUP, a locale without UTF-8, and
+// a burst of keys beyond the BIOS buffer. All in tmux with the TERM values and locales named.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kTerminalEnvironment = "VORNAKLE_HOST=terminal VORNAKLE_AUDIO=none";
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool InTerminfo(const std::string& name) {
+  int status = 0;
+  Shell("infocmp " + Quote(name) + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// The state letter of a process (R, S, Z...), or 0 once it is gone.
+char ProcessState(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+class TerminalKinds : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef VORNAKLE_HAVE_CURSES
+    GTEST_SKIP() << "built without the terminal host (ncursesw, Debian package libncurses-dev)";
+#endif
+    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  }
+  void Run(Tmux& tmux, const std::string& program, const std::string& environment) {
+    tmux.Type(RecordedRun(dir, std::string(kTerminalEnvironment) + " " + environment, program));
+  }
+  void RunDemo(Tmux& tmux, const std::string& environment) {
+    Run(tmux, Quote(DemoPath()), environment);
+  }
+  void ExpectRestored(Tmux& tmux, const std::string& code) {
+    ASSERT_TRUE(tmux.WaitForText("EXIT=" + code)) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "stty.after"); }));
+    EXPECT_EQ(ReadFile(dir / "stty.before"), ReadFile(dir / "stty.after"));
+  }
+  // The program the pane's shell runs: the last of its line of descendants.
+  static int ProgramPid(Tmux& tmux) {
+    int pid = std::atoi(tmux.Format("#{pane_pid}").c_str());
+    for (;;) {
+      const int child = std::atoi(Shell("pgrep -n -P " + std::to_string(pid)).c_str());
+      if (child <= 0) return pid;
+      pid = child;
+    }
+  }
+  TempDir dir;
+};
+
+TEST_F(TerminalKinds, PaddingNeverReachesTheScreen) {
+  for (const char* term : {"vt100", "vt102"}) {
+    Tmux tmux(80, 25);
+    ASSERT_TRUE(tmux.ok());
+    RunDemo(tmux, std::string("TERM=") + term);
+    ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << term;
+    ASSERT_TRUE(tmux.WaitForText("END")) << term;
+    tmux.Keys("Down");
+    ASSERT_TRUE(tmux.WaitForText("KEYS  5000")) << term << "\n" << tmux.Capture();
+    const std::vector<std::string> rows = tmux.Rows();
+    EXPECT_EQ(tmux.Capture().find("$<"), std::string::npos) << term << "\n" << tmux.Capture();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "HOST DEMO") << term;
+    EXPECT_NE(rows[24].find("END"), std::string::npos) << term;
+    tmux.Keys("Escape");
+    ExpectRestored(tmux, "0");
+    EXPECT_EQ(tmux.Capture().find("$<"), std::string::npos) << term << "\n" << tmux.Capture();
+  }
+}
+
+TEST_F(TerminalKinds, ATerminalThatCannotPlaceItsCursorIsRefused) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  RunDemo(tmux, "TERM=dumb");
+  ExpectRestored(tmux, "1");
+  const std::string pane = tmux.Capture();
+  EXPECT_NE(pane.find("(TERM=dumb) cannot place its cursor"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("HOST DEMO"), std::string::npos) << pane;
+}
+
+TEST_F(TerminalKinds, UnknownTerminalsGetTheBuiltInProfile) {
+  struct Case {
+    std::string environment;
+    std::string notice;
+  };
+  std::vector<Case> cases = {{"env -u TERM", "TERM is not set; using"}};
+  for (const char* name : {"xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty"}) {
+    // Names this system's terminfo has are used as they are.
+    if (!InTerminfo(name)) {
+      cases.push_back({std::string("TERM=") + name, std::string("TERM=") + name + " is unknown here; using"});
+    }
+  }
+  for (const Case& c : cases) {
+    Tmux tmux(80, 25);
+    ASSERT_TRUE(tmux.ok());
+    RunDemo(tmux, c.environment);
+    ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << c.environment << "\n" << tmux.Capture();
+    tmux.Keys("Down F3 PageDown");
+    ASSERT_TRUE(tmux.WaitForText("KEYS  5000 3D00 5100")) << c.environment << "\n" << tmux.Capture();
+    // Eight colours in the profile, bright ones by number.
+    EXPECT_NE(tmux.Capture(true).find("\x1b[93m\x1b[44mHOST DEMO"), std::string::npos)
+        << c.environment;
+    tmux.Keys("Escape");
+    ExpectRestored(tmux, "0");
+    const std::string pane = tmux.CaptureJoined();
+    EXPECT_EQ(Count(pane, "built-in xterm profile"), 1) << pane;
+    EXPECT_NE(pane.find(c.notice), std::string::npos) << pane;
+  }
+}
+
+TEST_F(TerminalKinds, EightColourXtermsGetBrightColoursByNumberAndBlackMargins) {
+  struct Case {
+    std::string term;
+    std::string title;   // the title's SGR as tmux reports it
+    std::string margin;  // what the first row, all margin, begins with
+  };
+  const Case cases[] = {
+      {"xterm", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      {"screen", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      // The Linux console has no bright colours: bold draws them there.
+      {"linux", "\x1b[1m\x1b[33m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      {"tmux-256color", "\x1b[38;5;227m\x1b[48;5;19mHOST DEMO", "\x1b[38;5;16m\x1b[48;5;16m"},
+  };
+  for (const Case& c : cases) {
+    Tmux tmux(84, 27);
+    ASSERT_TRUE(tmux.ok());
+    RunDemo(tmux, "TERM=" + c.term);
+    ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << c.term;
+    ASSERT_TRUE(tmux.WaitForText("END")) << c.term;
+    const std::string pane = tmux.Capture(true);
+    EXPECT_NE(pane.find(c.title), std::string::npos) << c.term << ":\n" << pane;
+    EXPECT_EQ(pane.find(c.margin), 0u) << c.term << ":\n" << pane.substr(0, 80);
+    tmux.Keys("Escape");
+    ExpectRestored(tmux, "0");
+  }
+}
+
+TEST_F(TerminalKinds, EightyByTwentyFourShowsTheReader) {
+  const bool builtIssue = PutIssueFile(dir);
+  if (!builtIssue) GTEST_SKIP() << "the issue file is not built (content/ incomplete)";
+  Tmux tmux(80, 24);
+  ASSERT_TRUE(tmux.ok());
+  Run(tmux, Quote(ReaderPath()) + " -n", "");
+  ASSERT_TRUE(tmux.WaitForText("Welcome aboard")) << tmux.Capture();
+  std::vector<std::string> rows = tmux.Rows();
+  ASSERT_EQ(rows.size(), 24u);
+  // The menu's last row is blank: the 24 above it are all there, the first rule at the top.
+  EXPECT_NE(rows[0].find("\u2500\u2500\u2500\u2500"), std::string::npos) << tmux.Capture();
+  EXPECT_NE(rows[22].find("F3  another tune"), std::string::npos) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("needs a terminal"), std::string::npos);
+  // An article: the page, its markers row and the logo below it.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("WELCOME ABOARD")) << tmux.Capture();
+  rows = tmux.Rows();
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_NE(rows[2].find("WELCOME ABOARD"), std::string::npos) << tmux.Capture();
+  EXPECT_NE(rows[19].find("\u2193"), std::string::npos) << tmux.Capture();
+  EXPECT_NE(rows[22].find("PgUp PgDn"), std::string::npos) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Welcome aboard"));
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  // One row fewer is too small, and says so.
+  Tmux small(80, 23);
+  ASSERT_TRUE(small.ok());
+  Run(small, Quote(ReaderPath()) + " -n", "");
+  ASSERT_TRUE(small.WaitForText("needs a terminal of 80 x 24 or more")) << small.Capture();
+  small.Keys("Escape");
+  ExpectRestored(small, "0");
+}
+
+TEST_F(TerminalKinds, AVanishedTerminalEndsTheProgram) {
+  // A shell that ignores SIGHUP stays when its window closes, so none reaches the program: the
+  // terminal's hang-up must end it.
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  tmux.Type("trap '' HUP");
+  RunDemo(tmux, "");
+  ASSERT_TRUE(tmux.WaitForText("HOST DEMO"));
+  const int pid = ProgramPid(tmux);
+  ASSERT_GT(pid, 0);
+  ASSERT_NE(ProcessState(pid), 0);
+  tmux.Kill();
+  const bool ended = WaitUntil(
+      [&] {
+        const char state = ProcessState(pid);
+        return state == 0 || state == 'Z';
+      },
+      std::chrono::milliseconds(5000));
+  if (!ended) kill(pid, SIGKILL);
+  EXPECT_TRUE(ended) << "the program went on without its terminal";
+}
+
+TEST_F(TerminalKinds, WithoutUtf8TheLineDrawingSetDrawsTheBoxes) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  RunDemo(tmux, "LANG=C LC_ALL=C TERM=xterm");
+  ASSERT_TRUE(tmux.WaitForText("HOST DEMO"));
+  ASSERT_TRUE(tmux.WaitForText("END"));
+  // Row 5 holds codes C0h-FFh: the box pieces in the terminal's line-drawing set (double lines
+  // as single ones), then the blocks xterm's set lacks as stand-ins.
+  const std::vector<std::string> rows = tmux.Rows();
+  ASSERT_GE(rows.size(), 6u);
+  EXPECT_EQ(rows[5].substr(0, 32), "mvwtqnttmlvwtqnvvwwmmllnnjl#####") << tmux.Capture();
+  EXPECT_NE(tmux.Capture(true).find("\x0emvwtqn"), std::string::npos)  // drawn in the set
+      << tmux.Capture(true);
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  const std::string pane = tmux.CaptureJoined();
+  EXPECT_EQ(Count(pane, "not UTF-8"), 1) << pane;
+  EXPECT_NE(pane.find("run the reader in a UTF-8 locale"), std::string::npos) << pane;
+}
+
+TEST_F(TerminalKinds, KeysBeyondTheBiosBufferAreDropped) {
+  // Each F1 flashes the screen for 0.4 s. Forty at once keep at most the fifteen the BIOS
+  // buffer holds, so an Escape a second later ends the reader within about six seconds, not
+  // sixteen.
+  const bool builtIssue = PutIssueFile(dir);
+  if (!builtIssue) GTEST_SKIP() << "the issue file is not built (content/ incomplete)";
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  Run(tmux, Quote(ReaderPath()) + " -n", "");
+  ASSERT_TRUE(tmux.WaitForText("Welcome aboard")) << tmux.Capture();
+  std::string burst;
+  for (int i = 0; i < 40; ++i) burst += " F1";
+  tmux.Keys(burst);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto escaped = std::chrono::steady_clock::now();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0", std::chrono::milliseconds(20000))) << tmux.Capture();
+  const auto took = std::chrono::steady_clock::now() - escaped;
+  EXPECT_LT(took, std::chrono::milliseconds(9000));
+  EXPECT_GT(took, std::chrono::milliseconds(3000)) << "the flashes of the keys kept";
+  ExpectRestored(tmux, "0");
+}
+
+}  // namespace
+}  // namespace e2e
