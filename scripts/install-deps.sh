@@ -14,6 +14,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libebur128-dev \
   libfftw3-dev \
   libasound2-dev \
+  xclip \
   console-setup-linux \
   clang libclang-rt-14-dev \
   tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null

@@ -49,6 +49,7 @@ AudioClock::AudioClock(pc::Machine& machine, SDL_AudioFormat format, int channel
 
 bool AudioClock::Configure(SDL_AudioFormat format, int channels, int rate, int bufferFrames) {
   rate_ = rate;
+  format_ = format;
   channels_ = channels;
   bufferFrames_ = bufferFrames;
   stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, static_cast<int>(pc::kSampleRate), format,
@@ -81,6 +82,7 @@ void AudioClock::Fill(std::uint8_t* out, int len) {
     std::memset(out + got, 0, static_cast<std::size_t>(len - got));
     underruns_.fetch_add(1, std::memory_order_relaxed);
   }
+  Scale(out, len);
   callbacks_.fetch_add(1, std::memory_order_relaxed);
   const auto tookNs = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -89,6 +91,38 @@ void AudioClock::Fill(std::uint8_t* out, int len) {
   if (tookNs > maxCallbackNs_.load(std::memory_order_relaxed)) {
     maxCallbackNs_.store(tookNs, std::memory_order_relaxed);
   }
+}
+
+void AudioClock::Scale(std::uint8_t* out, int len) const {
+  const int percent = volume_.load(std::memory_order_relaxed);
+  if (percent >= 100) return;
+  const auto count = static_cast<std::size_t>(len) / (SDL_AUDIO_BITSIZE(format_) / 8);
+  if (format_ == AUDIO_S16SYS) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::int16_t sample;
+      std::memcpy(&sample, out + 2 * i, 2);
+      sample = static_cast<std::int16_t>(sample * percent / 100);
+      std::memcpy(out + 2 * i, &sample, 2);
+    }
+  } else if (format_ == AUDIO_F32SYS) {
+    for (std::size_t i = 0; i < count; ++i) {
+      float sample;
+      std::memcpy(&sample, out + 4 * i, 4);
+      sample = sample * static_cast<float>(percent) / 100.0f;
+      std::memcpy(out + 4 * i, &sample, 4);
+    }
+  } else if (percent == 0) {
+    // Other formats are only ever silenced (unsigned ones are silent at their middle value).
+    std::memset(out, SDL_AUDIO_ISSIGNED(format_) ? 0 : 0x80, static_cast<std::size_t>(len));
+  }
+}
+
+void AudioClock::SetPaused(bool paused) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+void AudioClock::SetVolume(int percent) {
+  volume_.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
 }
 
 bool AudioClock::Lost() const {

@@ -34,7 +34,16 @@ class AudioClock {
   AudioClock& operator=(const AudioClock&) = delete;
 
   // The device stopped (unplugged, or the sound server went away): the clock no longer runs.
+  // A paused device is not lost.
   bool Lost() const;
+  // Pauses or resumes the device. While it is paused no callback runs, so the machine's clock
+  // stands still with it: the music stops on an exact sample and goes on from there, nothing
+  // skipped and nothing run in a burst to catch up.
+  void SetPaused(bool paused);
+  // The loudness of what the device plays, 0 (silent) to 100 (the chip's own level). Only the
+  // output is scaled: the chip and the clock run as before.
+  void SetVolume(int percent);
+  int volume() const { return volume_.load(std::memory_order_relaxed); }
   Stats stats() const;
   int rate() const { return rate_; }
   int channels() const { return channels_; }
@@ -46,6 +55,7 @@ class AudioClock {
   explicit AudioClock(pc::Machine& machine);
   bool Configure(SDL_AudioFormat format, int channels, int rate, int bufferFrames);
   static void Callback(void* self, Uint8* stream, int len);
+  void Scale(std::uint8_t* out, int len) const;  // applies the volume
 
   // Chip samples rendered per Run: small, so timer ticks and port writes interleave finely.
   static constexpr std::uint32_t kChunk = 128;
@@ -60,6 +70,8 @@ class AudioClock {
   int channels_ = 0;
   int bufferFrames_ = 0;
   int aheadBytes_ = 0;
+  SDL_AudioFormat format_ = AUDIO_S16SYS;
+  std::atomic<int> volume_{100};
   std::array<std::int16_t, kChunk> chunk_{};
   std::atomic<std::uint64_t> callbacks_{0};
   std::atomic<std::uint64_t> underruns_{0};

@@ -109,6 +109,18 @@ Clock::~Clock() {
 
 bool Clock::Audible() const { return audio_ != nullptr; }
 
+void Clock::SetPaused([[maybe_unused]] bool paused) {
+#ifdef VORNAKLE_HAVE_SDL
+  if (audio_) audio_->SetPaused(paused);
+#endif
+}
+
+void Clock::SetVolume([[maybe_unused]] int percent) {
+#ifdef VORNAKLE_HAVE_SDL
+  if (audio_) audio_->SetVolume(percent);
+#endif
+}
+
 std::string Clock::NoSoundLine() const {
   return deviceFailed_ ? "no sound: " + why_ + " (the music runs silently)" : std::string();
 }

@@ -27,6 +27,12 @@ class Clock {
   // "no sound: WHY" when sound was wanted and no device opened, for the host to show once
   // (the audio libraries themselves are kept quiet); empty otherwise.
   std::string NoSoundLine() const;
+  // The sound device paused (the window minimised, when the user asks for it): the clock
+  // stands still with it, so the music and the emulated time go on exactly where they
+  // stopped. The silent driver has nothing to pause and runs on.
+  void SetPaused(bool paused);
+  // The output's loudness, 0-100; the chip and the clock are not touched.
+  void SetVolume(int percent);
   // Called now and then by the host: a device that went away hands over to real time.
   void Check();
   // One line on the driver, for VORNAKLE_AUDIO_STATS=1.

@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "host/picture.h"
+#include "host/screen_text.h"
+#include "host/screenshot.h"
 #include "host/signals.h"
+#include "host/window_icon.h"
 #include "host/window_layout.h"
 #include "pc/cp437.h"
 #include "pc/screen_image.h"
@@ -19,6 +22,8 @@ namespace {
 constexpr int kDefaultWidth = 720;   // 720 x 540: the 400 lines at 4:3 with square pixels
 constexpr int kDefaultHeight = 540;
 constexpr auto kKeyMeasureLimit = std::chrono::milliseconds(500);
+constexpr int kVolumeStep = 10;
+constexpr const char* kTitle = "Vornakle 00h";
 
 double MsSince(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
@@ -85,6 +90,40 @@ std::optional<BiosKey> SdlKeyToBios(SDL_Keycode sym, Uint16 mod) {
   return std::nullopt;
 }
 
+std::optional<WindowKey> WindowKeyFor(SDL_Keycode sym, Uint16 mod) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool ctrlShift = ctrl && shift && !alt;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (alt) return WindowKey::kFullScreen;
+      break;
+    case SDLK_F12: return WindowKey::kScreenshot;
+    case SDLK_c:
+      if (ctrlShift) return WindowKey::kCopyText;
+      break;
+    case SDLK_INSERT:
+      if (ctrl && !shift && !alt) return WindowKey::kCopyText;
+      break;
+    case SDLK_m:
+      if (ctrlShift) return WindowKey::kMute;
+      break;
+    case SDLK_UP:
+      if (ctrlShift) return WindowKey::kVolumeUp;
+      break;
+    case SDLK_DOWN:
+      if (ctrlShift) return WindowKey::kVolumeDown;
+      break;
+    case SDLK_AUDIOMUTE: return WindowKey::kMute;
+    case SDLK_VOLUMEUP: return WindowKey::kVolumeUp;
+    case SDLK_VOLUMEDOWN: return WindowKey::kVolumeDown;
+    default: break;
+  }
+  return std::nullopt;
+}
+
 WindowHost::WindowHost(pc::Machine& machine, HostOptions options)
     : machine_(machine),
       options_(options),
@@ -103,10 +142,19 @@ bool WindowHost::Start() {
     std::fprintf(stderr, "vornakle: %s\n", line.c_str());
   }
   signals::Install(nullptr);
-  window_ = SDL_CreateWindow("Vornakle 00h", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  if (const char* pause = std::getenv("VORNAKLE_PAUSE_MINIMISED")) {
+    pauseMinimised_ = std::strcmp(pause, "1") == 0;
+  }
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDefaultWidth, kDefaultHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) {
+    std::vector<std::uint32_t> icon = WindowIconPixels();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetWindowIcon(window_, surface);  // copied: the surface may go at once
+      SDL_FreeSurface(surface);
+    }
     // No vsync: the host paces itself at the VGA's 70 Hz and must not block in a pause.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -145,11 +193,10 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   suppressText_ = false;
   const SDL_Keycode sym = key.keysym.sym;
   const Uint16 mod = key.keysym.mod;
-  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-    if (key.repeat) return;
-    fullScreen_ = !fullScreen_;
-    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    exposed_ = true;
+  if (auto taken = WindowKeyFor(sym, mod)) {
+    // Held down, only the volume keys repeat.
+    const bool repeats = *taken == WindowKey::kVolumeUp || *taken == WindowKey::kVolumeDown;
+    if (!key.repeat || repeats) OnWindowKey(*taken);
     return;
   }
   if (auto bios = SdlKeyToBios(sym, mod)) {
@@ -157,6 +204,71 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
     // Alt with a letter still sends the letter as text; its code is made here.
     suppressText_ = sym >= 0 && sym < 128 && (mod & (KMOD_ALT | KMOD_CTRL));
   }
+}
+
+void WindowHost::OnWindowKey(WindowKey key) {
+  switch (key) {
+    case WindowKey::kFullScreen:
+      fullScreen_ = !fullScreen_;
+      SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      exposed_ = true;
+      break;
+    case WindowKey::kScreenshot: TakeScreenshot(); break;
+    case WindowKey::kCopyText: CopyText(); break;
+    case WindowKey::kMute:
+      muted_ = !muted_;
+      ApplyVolume();
+      break;
+    case WindowKey::kVolumeUp:
+      muted_ = false;
+      volume_ = std::min(100, volume_ + kVolumeStep);
+      ApplyVolume();
+      break;
+    case WindowKey::kVolumeDown:
+      muted_ = false;
+      volume_ = std::max(0, volume_ - kVolumeStep);
+      ApplyVolume();
+      break;
+  }
+}
+
+void WindowHost::ApplyVolume() {
+  if (clock_) clock_->SetVolume(muted_ ? 0 : volume_);
+  // The title says what the keys did; the picture is the program's alone.
+  std::string title = kTitle;
+  if (muted_) {
+    title += " (muted)";
+  } else if (volume_ != 100) {
+    title += " (volume " + std::to_string(volume_) + "%)";
+  }
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void WindowHost::TakeScreenshot() {
+  // What the window shows at this frame, blink phase included.
+  auto vga = std::make_unique<pc::Vga>();
+  CopyPicture(machine_, *vga);
+  ScreenshotFiles files;
+  std::string error;
+  if (SaveScreenshot(*vga, pacer_.FrameAt(std::chrono::steady_clock::now()), files, error)) {
+    std::fprintf(stderr, "vornakle: screenshot %s and %s\n", files.raw.c_str(), files.scaled.c_str());
+  } else {
+    std::fprintf(stderr, "vornakle: no screenshot: %s\n", error.c_str());
+  }
+}
+
+void WindowHost::CopyText() {
+  auto vga = std::make_unique<pc::Vga>();
+  CopyPicture(machine_, *vga);
+  if (SDL_SetClipboardText(ScreenTextUtf8(*vga).c_str()) != 0) {
+    std::fprintf(stderr, "vornakle: cannot copy the screen's text: %s\n", SDL_GetError());
+  }
+}
+
+void WindowHost::OnMinimised(bool minimised) {
+  if (!pauseMinimised_ || !clock_ || minimised == soundPaused_) return;
+  soundPaused_ = minimised;
+  clock_->SetPaused(minimised);
 }
 
 void WindowHost::OnText(const char* utf8) {
@@ -189,6 +301,11 @@ void WindowHost::Pump() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) OnMinimised(true);
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+            event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+          OnMinimised(false);
+        }
         exposed_ = true;  // shown, exposed, resized, moved between screens...
         break;
       case SDL_RENDER_TARGETS_RESET:

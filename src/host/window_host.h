@@ -25,6 +25,18 @@ namespace host {
 // keyboard layout.
 std::optional<BiosKey> SdlKeyToBios(SDL_Keycode sym, Uint16 mod);
 
+// Keys the window takes for itself before the program could see them: none of them has a code
+// the program acts on, and what they do never changes what it does.
+enum class WindowKey {
+  kFullScreen,  // Alt+Enter
+  kScreenshot,  // F12: two PNG files (host/screenshot.h)
+  kCopyText,    // Ctrl+Shift+C or Ctrl+Insert: the screen's text to the clipboard
+  kMute,        // Ctrl+Shift+M or the keyboard's mute key
+  kVolumeUp,    // Ctrl+Shift+Up or the volume key
+  kVolumeDown,  // Ctrl+Shift+Down or the volume key
+};
+std::optional<WindowKey> WindowKeyFor(SDL_Keycode sym, Uint16 mod);
+
 class WindowHost : public HostBase {
  public:
   // SDL's video subsystem is initialised (the chooser tried it); the window opens at the first
@@ -39,12 +51,22 @@ class WindowHost : public HostBase {
 
   // Pictures presented so far (each a frame of the window).
   std::uint64_t framesPresented() const { return stats_.frames; }
+  // The output's loudness as the volume keys left it, 0-100, and whether it is muted.
+  int volume() const { return volume_; }
+  bool muted() const { return muted_; }
+  // The sound device is paused while the window is minimised (VORNAKLE_PAUSE_MINIMISED=1).
+  bool soundPaused() const { return soundPaused_; }
 
  private:
   bool Start();
   void Pump();
   void OnKey(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
+  void OnWindowKey(WindowKey key);
+  void OnMinimised(bool minimised);
+  void TakeScreenshot();
+  void CopyText();
+  void ApplyVolume();
   void Push(BiosKey key);
   void PresentIfDue();
   void Show();
@@ -58,6 +80,10 @@ class WindowHost : public HostBase {
   bool closing_ = false;
   bool fullScreen_ = false;
   bool suppressText_ = false;  // the key just pressed made its own code; drop its text event
+  int volume_ = 100;           // percent, in steps of kVolumeStep
+  bool muted_ = false;
+  bool pauseMinimised_ = false;  // VORNAKLE_PAUSE_MINIMISED=1
+  bool soundPaused_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* picture_ = nullptr;  // 720 x 400, streaming

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "e2e_support.h"
 #include "standard_font.h"
@@ -236,6 +237,65 @@ TEST_F(Window, NoSoundDeviceIsOneLineOfOurs) {
   EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
   EXPECT_EQ(err.rfind("vornakle: no sound: ", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+// The window's own keys, as a user presses them: F12 writes the picture as it shows, 720 x 400
+// and 4:3, into the folder named in the environment; Ctrl+Shift+C puts the screen's text on the
+// X clipboard. The program sees neither key: its row of keys stays empty.
+TEST_F(Window, ScreenshotAndCopyKeysStayWithTheWindow) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+  if (!HaveTool("convert")) GTEST_SKIP() << "convert is not installed (Debian package imagemagick)";
+  std::map<std::string, std::string> environment = Environment();
+  environment["VORNAKLE_SCREENSHOTS"] = dir / "shots";
+  Process demo({DemoPath()}, environment, dir.path(), dir / "out.txt", dir / "err.txt");
+  Screenshot shot({}, 0, 0);
+  ASSERT_TRUE(WaitForShot([](const Screenshot& s) { return s.Count(kYellow) > 100; }, shot))
+      << ReadFile(dir / "err.txt");
+  ASSERT_TRUE(Key("F12"));
+  auto files = [&] {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(dir / "shots")) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "shots")) {
+      names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return files().size() == 2; })) << ReadFile(dir / "err.txt");
+  const std::vector<std::string> names = files();
+  const std::string& scaled = names[0];  // vornakle-STAMP-4x3.png sorts before vornakle-STAMP.png
+  const std::string& raw = names[1];
+  EXPECT_EQ(Shell("identify -format '%wx%h' " + Quote(raw)), "720x400");
+  EXPECT_EQ(Shell("identify -format '%wx%h' " + Quote(scaled)), "720x540");
+  const std::string rgb = Shell("convert " + Quote(raw) + " -depth 8 rgb:-");
+  ASSERT_EQ(rgb.size(), 720u * 400 * 3);
+  const Screenshot picture(std::vector<std::uint8_t>(rgb.begin(), rgb.end()), 720, 400);
+  int compared = 0;
+  EXPECT_EQ(CheckText(picture, 0, 0, 720, 400, 0, 0, "HOST DEMO", kYellow, kBlue, compared), 0);
+  EXPECT_EQ(CheckText(picture, 0, 0, 720, 400, 77, 24, "END", kWhite, kRed, compared), 0);
+  EXPECT_NE(ReadFile(dir / "err.txt").find("vornakle: screenshot " + raw + " and " + scaled),
+            std::string::npos)
+      << ReadFile(dir / "err.txt");
+
+  if (HaveTool("xclip")) {
+    ASSERT_TRUE(Key("ctrl+shift+c"));
+    std::string text;
+    EXPECT_TRUE(WaitUntil([&] {
+      text = Shell("DISPLAY=" + xvfb->display() + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+      return text.rfind("HOST DEMO\n", 0) == 0;
+    })) << text;
+    // Row 8 of the screen: the keys the program got, none.
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      rows.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(rows.size(), 25u) << text;
+    EXPECT_EQ(rows[7], "KEYS");
+    EXPECT_EQ(rows[24], std::string(77, ' ') + "END");
+  }
+  demo.Signal(SIGTERM);
+  EXPECT_EQ(demo.Wait(), 0);
 }
 
 }  // namespace

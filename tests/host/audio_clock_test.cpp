@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "host/audio_clock.h"
@@ -127,6 +128,55 @@ TEST_F(AudioClockTest, WithoutAChipTheDeviceGetsSilence) {
   clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
   for (std::uint8_t byte : buffer) ASSERT_EQ(byte, 0);
   EXPECT_GT(quiet.Now(), 0u);
+}
+
+// The volume scales what the device gets, in both sample formats, and nothing else: the machine's
+// clock moves by the same amount at every volume.
+TEST_F(AudioClockTest, TheVolumeScalesOnlyTheOutput) {
+  Tone(577, 4);
+  struct Format {
+    SDL_AudioFormat format;
+    int bytes;
+  } const formats[] = {{AUDIO_S16SYS, 2}, {AUDIO_F32SYS, 4}};
+  for (const Format& f : formats) {
+    AudioClock clock(machine, f.format, 1, 48000, 1024);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(1024 * f.bytes));
+    auto rms = [&] {
+      clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+      double sum = 0;
+      for (int i = 0; i < 1024; ++i) {
+        double v = 0;
+        if (f.bytes == 2) {
+          std::int16_t sample;
+          std::memcpy(&sample, buffer.data() + 2 * i, 2);
+          v = sample / 32768.0;
+        } else {
+          float sample;
+          std::memcpy(&sample, buffer.data() + 4 * i, 4);
+          v = sample;
+        }
+        sum += v * v;
+      }
+      return std::sqrt(sum / 1024);
+    };
+    for (int i = 0; i < 10; ++i) rms();  // past the attack
+    const double full = rms();
+    ASSERT_GT(full, 0.01);
+    const std::uint64_t before = machine.Now();
+    clock.SetVolume(50);
+    const double half = rms();
+    const std::uint64_t step = machine.Now() - before;
+    clock.SetVolume(0);
+    EXPECT_EQ(rms(), 0.0);
+    clock.SetVolume(100);
+    EXPECT_NEAR(rms(), full, full * 0.02);
+    EXPECT_NEAR(half, full / 2, full * 0.02) << "format " << f.format;
+    // A callback's worth of machine time, whatever the volume (1024 frames, about 1061 chip
+    // samples, rendered in chunks of 128).
+    EXPECT_NEAR(static_cast<double>(step), 1024.0 / 48000 * pc::kPitHz, 128.0 * pc::kPitClocksPerSample);
+    clock.SetVolume(250);
+    EXPECT_EQ(clock.volume(), 100);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
+#include "host/picture.h"
+#include "host/screen_text.h"
+#include "host/screenshot.h"
 #include "host/window_host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -24,7 +29,7 @@ class WindowHostTest : public testing::Test {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     pc::SetCurrent(&machine);
-    host = std::make_unique<WindowHost>(machine, HostOptions{false});
+    host = std::make_unique<WindowHost>(machine, HostOptions{sound});
     machine.SetHost(host.get());
     host->Idle();  // the window opens at the first wait
   }
@@ -58,6 +63,7 @@ class WindowHostTest : public testing::Test {
   }
   pc::Machine machine;
   std::unique_ptr<WindowHost> host;
+  bool sound = false;
 };
 
 using Codes = std::vector<std::uint16_t>;
@@ -141,6 +147,149 @@ TEST_F(WindowHostTest, APauseKeepsPresentingFrames) {
   EXPECT_GE(frames, 10u) << "the flash would not be seen";
   const double vgaFrames = std::chrono::duration<double>(took).count() * 70.087;
   EXPECT_LE(static_cast<double>(frames), vgaFrames + 1) << "more than one picture a frame";
+}
+
+TEST(WindowKeys, TheWindowsOwnKeys) {
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    std::optional<WindowKey> key;
+  } const cases[] = {
+      {SDLK_RETURN, KMOD_LALT, WindowKey::kFullScreen},
+      {SDLK_KP_ENTER, KMOD_RALT, WindowKey::kFullScreen},
+      {SDLK_F12, KMOD_NONE, WindowKey::kScreenshot},
+      {SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kCopyText},
+      {SDLK_INSERT, KMOD_RCTRL, WindowKey::kCopyText},
+      {SDLK_m, KMOD_LCTRL | KMOD_RSHIFT, WindowKey::kMute},
+      {SDLK_AUDIOMUTE, KMOD_NONE, WindowKey::kMute},
+      {SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kVolumeUp},
+      {SDLK_VOLUMEUP, KMOD_NONE, WindowKey::kVolumeUp},
+      {SDLK_DOWN, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kVolumeDown},
+      {SDLK_VOLUMEDOWN, KMOD_NONE, WindowKey::kVolumeDown},
+      // The program's keys stay the program's.
+      {SDLK_RETURN, KMOD_NONE, std::nullopt},
+      {SDLK_c, KMOD_LCTRL, std::nullopt},
+      {SDLK_m, KMOD_LCTRL, std::nullopt},
+      {SDLK_UP, KMOD_NONE, std::nullopt},
+      {SDLK_UP, KMOD_LSHIFT, std::nullopt},
+      {SDLK_INSERT, KMOD_NONE, std::nullopt},
+      {SDLK_F1, KMOD_NONE, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WindowKeyFor(c.sym, c.mod), c.key) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+  }
+}
+
+// The comforts, with the sound device on SDL's dummy driver, whose callbacks drive the clock.
+class WindowComfortTest : public WindowHostTest {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vornakle-window-XXXXXX";
+    folder = mkdtemp(name);
+    setenv("VORNAKLE_SCREENSHOTS", folder.c_str(), 1);
+    setenv("VORNAKLE_PAUSE_MINIMISED", "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("VORNAKLE_AUDIO");
+    sound = true;
+    WindowHostTest::SetUp();
+  }
+  void TearDown() override {
+    WindowHostTest::TearDown();
+    unsetenv("VORNAKLE_SCREENSHOTS");
+    unsetenv("VORNAKLE_PAUSE_MINIMISED");
+    setenv("VORNAKLE_AUDIO", "none", 1);
+    std::filesystem::remove_all(folder);
+  }
+  void WindowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&event);
+    host->Idle();
+    host->Idle();
+  }
+  // The machine's clock after the device has had time for several callbacks.
+  std::uint64_t ClockAfterAWhile() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return machine.Now();
+  }
+  bool WaitUntilClockRuns() {
+    const std::uint64_t start = machine.Now();
+    for (int i = 0; i < 100 && machine.Now() == start; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return machine.Now() != start;
+  }
+  std::string folder;
+};
+
+TEST_F(WindowComfortTest, F12WritesBothScreenshotsAndNoKey) {
+  pc::TextMemory()[0] = 'V';
+  pc::TextMemory()[1] = 0x0A;
+  Key(SDLK_F12);
+  EXPECT_EQ(Keys(), Codes{});
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].substr(names[0].size() - 8), "-4x3.png");
+  EXPECT_EQ(names[1].substr(0, 9), "vornakle-");
+  EXPECT_GT(std::filesystem::file_size(folder + "/" + names[1]), 100u);
+}
+
+TEST_F(WindowComfortTest, CopyPutsTheScreensTextOnTheClipboard) {
+  const char* line = "Welcome aboard";
+  for (int i = 0; line[i]; ++i) pc::TextMemory()[2 * (80 + i)] = static_cast<std::uint8_t>(line[i]);
+  Key(SDLK_c, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_EQ(Keys(), Codes{});
+  char* text = SDL_GetClipboardText();
+  ASSERT_NE(text, nullptr);
+  pc::Vga vga;
+  CopyPicture(machine, vga);
+  EXPECT_EQ(std::string(text), ScreenTextUtf8(vga));
+  EXPECT_NE(std::string(text).find("\nWelcome aboard\n"), std::string::npos);
+  SDL_free(text);
+}
+
+TEST_F(WindowComfortTest, MuteAndVolumeKeysStepTheOutputAndShowInTheTitle) {
+  struct Step {
+    SDL_Keycode sym;
+    Uint16 mod;
+    int volume;
+    bool muted;
+    const char* title;
+  } const steps[] = {
+      {SDLK_DOWN, KMOD_LCTRL | KMOD_LSHIFT, 90, false, "Vornakle 00h (volume 90%)"},
+      {SDLK_VOLUMEDOWN, KMOD_NONE, 80, false, "Vornakle 00h (volume 80%)"},
+      {SDLK_m, KMOD_LCTRL | KMOD_LSHIFT, 80, true, "Vornakle 00h (muted)"},
+      {SDLK_AUDIOMUTE, KMOD_NONE, 80, false, "Vornakle 00h (volume 80%)"},
+      {SDLK_AUDIOMUTE, KMOD_NONE, 80, true, "Vornakle 00h (muted)"},
+      {SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT, 90, false, "Vornakle 00h (volume 90%)"},  // unmutes
+      {SDLK_VOLUMEUP, KMOD_NONE, 100, false, "Vornakle 00h"},
+      {SDLK_VOLUMEUP, KMOD_NONE, 100, false, "Vornakle 00h"},
+  };
+  for (const Step& step : steps) {
+    Key(step.sym, step.mod);
+    EXPECT_EQ(Keys(), Codes{});
+    EXPECT_EQ(host->volume(), step.volume) << step.title;
+    EXPECT_EQ(host->muted(), step.muted) << step.title;
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(1)), step.title);
+  }
+}
+
+// Minimised, the device pauses and the machine's clock stands still with it: the music goes on
+// from the same sample when the window comes back, nothing skipped or run to catch up.
+TEST_F(WindowComfortTest, MinimisedTheSoundAndTheClockPauseWhenAskedFor) {
+  ASSERT_TRUE(WaitUntilClockRuns());
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_TRUE(host->soundPaused());
+  const std::uint64_t stopped = ClockAfterAWhile();  // a callback under way may finish
+  EXPECT_EQ(ClockAfterAWhile(), stopped);
+  WindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_FALSE(host->soundPaused());
+  EXPECT_GT(ClockAfterAWhile(), stopped);
 }
 
 }  // namespace
