@@ -1,5 +1,5 @@
-// A tune's packed module as the player sees it: its bytes and their number, the offsets of the
-// fields the player reads, and reads that never leave the module.
+// A tune's packed module as the player sees it: its bytes and their number, and reads that never
+// leave the module. Where the fields lie: music/module_layout.h.
 //
 // A module comes from the issue file, which anyone can hand a user, so every byte the player
 // takes from it goes through the reads below, and nothing is read outside the module or the
@@ -28,6 +28,8 @@
 #pragma once
 #include <cstdint>
 
+#include "music/module_layout.h"
+
 namespace vornakle {
 
 // The module bytes of the running tune and how many there are. The player never writes them.
@@ -35,19 +37,6 @@ struct Module {
   const std::uint8_t* bytes = nullptr;
   std::uint16_t size = 0;
 };
-
-// Offsets from the module's first byte; 16-bit values are little-endian.
-inline constexpr std::uint32_t kInstrumentRegistersOffset = 71;  // instrument 1's 11 bytes
-inline constexpr std::uint32_t kInstrumentRecordSize = 34;       // 23 bytes of name, 11 registers
-inline constexpr std::uint8_t kInstrumentCount = 26;
-inline constexpr std::uint32_t kSongLengthOffset = 932;
-inline constexpr std::uint32_t kLastPatternOffset = 933;
-inline constexpr std::uint32_t kOrderListOffset = 934;
-inline constexpr std::uint8_t kOrderListLength = 128;
-inline constexpr std::uint32_t kTrackTableOffset = 1072;
-inline constexpr std::uint32_t kTrackTableBytesPerPattern = 18;  // nine 16-bit track numbers
-inline constexpr int kChannels = 9;
-inline constexpr int kRowsPerPattern = 64;
 
 // A byte of the module; a byte past its end reads as 0.
 inline std::uint8_t ModuleByte(const Module& module, std::uint32_t offset) {

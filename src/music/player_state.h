@@ -59,7 +59,6 @@ struct ChannelState {
   std::uint8_t portaSpeed;   // last non-zero parameter on the channel
 };
 
-inline constexpr int kTrackNumbers = 576;
 inline constexpr std::size_t kPlayerStateSize = 1314;
 
 struct PlayerState {

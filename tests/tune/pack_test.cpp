@@ -34,8 +34,8 @@ struct Walk {
 };
 Walk WalkTracks(const std::vector<std::uint8_t>& m) {
   Walk walk;
-  const std::size_t patterns = m[kLastPattern] + 1u;
-  std::size_t p = kTrackTable + 18 * patterns;
+  const std::size_t patterns = m[kLastPatternOffset] + 1u;
+  std::size_t p = kTrackTableOffset + kTrackTableBytesPerPattern * patterns;
   const int count = Word(m, p);
   p += 2;
   for (int t = 0; t < count; ++t) {
@@ -132,13 +132,13 @@ std::string TwoPatterns() {
 
 TEST(ModuleLayout, IdenticalTracksShareOneRecord) {
   const auto m = Compile(TwoPatterns());
-  ASSERT_EQ(m[kLastPattern], 1);
+  ASSERT_EQ(m[kLastPatternOffset], 1);
   // Pattern 0: lead = track 0, empty = 1, drums = 2. Pattern 1: new lead = 3, the rest shared.
   const int expected[2][9] = {{0, 1, 1, 1, 1, 1, 2, 1, 1}, {3, 1, 1, 1, 1, 1, 2, 1, 1}};
   for (int p = 0; p < 2; ++p)
     for (int ch = 0; ch < 9; ++ch)
-      EXPECT_EQ(Word(m, kTrackTable + 18 * p + 2 * ch), expected[p][ch]) << p << "/" << ch;
-  const std::size_t countAt = kTrackTable + 18 * 2;
+      EXPECT_EQ(Word(m, kTrackTableOffset + kTrackTableBytesPerPattern * p + 2 * ch), expected[p][ch]) << p << "/" << ch;
+  const std::size_t countAt = kTrackTableOffset + kTrackTableBytesPerPattern * 2;
   EXPECT_EQ(Word(m, countAt), 4) << "trackCount";
   const Walk walk = WalkTracks(m);
   ASSERT_EQ(walk.index.size(), 4u);
@@ -157,11 +157,11 @@ TEST(ModuleLayout, HeaderFieldsAndNames) {
   // car 20h egt + mult 1, 40h 0, 60h E3h, 80h 56h, E0h 0; C0h feedback 3, FM.
   const std::vector<std::uint8_t> regs{0x02, 30, 0xF2, 0x45, 0, 0x21, 0, 0xE3, 0x56, 0, 0x06};
   EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 71, m.begin() + 82), regs);
-  EXPECT_EQ(m[kSongLength], 3);
-  EXPECT_EQ(m[kOrderList + 0], 0);
-  EXPECT_EQ(m[kOrderList + 1], 1);
-  EXPECT_EQ(m[kOrderList + 2], 0);
-  EXPECT_EQ(m[kOrderList + 3], 0);
+  EXPECT_EQ(m[kSongLengthOffset], 3);
+  EXPECT_EQ(m[kOrderListOffset + 0], 0);
+  EXPECT_EQ(m[kOrderListOffset + 1], 1);
+  EXPECT_EQ(m[kOrderListOffset + 2], 0);
+  EXPECT_EQ(m[kOrderListOffset + 3], 0);
   EXPECT_EQ(std::string(m.begin() + 1062, m.begin() + 1068), "vrk00h");
   EXPECT_EQ(m[1068], 6);
   EXPECT_EQ(m[1069], 50);
@@ -207,7 +207,7 @@ TEST_P(StartSpeedAndTempo, GoOnRowZeroOfTheFirstPlayedPattern) {
   // Read the raw cells: the dump takes them out again, so look at the module's own tracks.
   const Walk walk = WalkTracks(m);
   const auto firstItem = [&](int pattern, int ch) {
-    const std::size_t at = walk.index.at(Word(m, kTrackTable + 18 * pattern + 2 * ch));
+    const std::size_t at = walk.index.at(Word(m, kTrackTableOffset + kTrackTableBytesPerPattern * pattern + 2 * ch));
     return m[at] & 0x80 ? Cell{} : DecodeEvent(m[at], m[at + 1], m[at + 2]);
   };
   for (const auto& [ch, param] : {std::pair{8, c.speedParam}, std::pair{7, c.tempoParam}}) {

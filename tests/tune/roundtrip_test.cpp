@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadModule{"record missing", 1098, SIZE_MAX, 0, "before track record 2"},
                       BadModule{"run of no rows", 0, 1097, 0x80, "run of no rows"},
                       BadModule{"track number 768", 0, 1093, 0x03, "numbers go up to 575"},
-                      BadModule{"song length 129", 0, kSongLength, 129, "more than 128"}));
+                      BadModule{"song length 129", 0, kSongLengthOffset, 129, "more than 128"}));
 
 }  // namespace
 }  // namespace tune

@@ -9,25 +9,29 @@
 #include <string_view>
 #include <vector>
 
+#include "music/module_layout.h"
+
 namespace tune {
 
-inline constexpr int kInstrumentCount = 26;
-inline constexpr int kChannelCount = 9;
-inline constexpr int kRowCount = 64;
-inline constexpr int kMaxPatterns = 255;
-inline constexpr int kMaxOrder = 128;
-inline constexpr int kMaxTracks = 576;
-inline constexpr int kNameBytes = 23;
-inline constexpr int kTitleBytes = 40;
+// The module's layout is the player's own (music/module_layout.h).
+using vornakle::kChannels;
+using vornakle::kInstrumentCount;
+using vornakle::kInstrumentNameSize;
+using vornakle::kInstrumentRecordSize;
+using vornakle::kInstrumentRegisterCount;
+using vornakle::kInstrumentTableOffset;
+using vornakle::kLastPatternOffset;
+using vornakle::kMaxPatterns;
+using vornakle::kOrderListLength;
+using vornakle::kOrderListOffset;
+using vornakle::kRowsPerPattern;
+using vornakle::kSongLengthOffset;
+using vornakle::kTrackNumbers;
+using vornakle::kTrackTableBytesPerPattern;
+using vornakle::kTrackTableOffset;
+using vornakle::kTuneInfoOffset;
 
-// Module layout.
-inline constexpr std::size_t kInstrumentTable = 48;
-inline constexpr std::size_t kInstrumentBytes = 34;
-inline constexpr std::size_t kSongLength = 932;
-inline constexpr std::size_t kLastPattern = 933;
-inline constexpr std::size_t kOrderList = 934;
-inline constexpr std::size_t kTuneInfo = 1062;  // 10 bytes the player never reads
-inline constexpr std::size_t kTrackTable = 1072;
+inline constexpr int kTitleBytes = 40;  // of the 48 bytes in front of the instruments
 
 // The player's state at start: a row every 6 ticks, 50 ticks a second.
 inline constexpr int kStartSpeed = 6;
@@ -56,10 +60,10 @@ struct Cell {
 
 bool SameEvent(const Cell& a, const Cell& b);
 
-using Track = std::array<Cell, kRowCount>;
+using Track = std::array<Cell, kRowsPerPattern>;
 
 struct Pattern {
-  std::array<Track, kChannelCount> tracks{};
+  std::array<Track, kChannels> tracks{};
   bool defined = false;
 };
 
@@ -67,7 +71,7 @@ struct Pattern {
 // then C0h.
 struct Instrument {
   std::string name;
-  std::array<std::uint8_t, 11> regs{};
+  std::array<std::uint8_t, kInstrumentRegisterCount> regs{};
 };
 
 struct Tune {

@@ -13,8 +13,8 @@ namespace {
 constexpr char kSignature[] = "VRKTUNE1";
 constexpr char kInfoSignature[] = "vrk00h";
 constexpr std::size_t kTitleOffset = 8;
-constexpr std::size_t kSpeedOffset = kTuneInfo + 6;
-constexpr std::size_t kTempoOffset = kTuneInfo + 7;
+constexpr std::size_t kSpeedOffset = kTuneInfoOffset + 6;
+constexpr std::size_t kTempoOffset = kTuneInfoOffset + 7;
 
 std::string At(const std::string& fileName, SourcePos pos) {
   return fileName + ":" + std::to_string(std::max(pos.line, 1)) + ":" +
@@ -136,27 +136,27 @@ bool PackTune(const Tune& tune, const std::string& fileName, std::size_t exactSi
       trackTable.push_back(it->second);
     }
   }
-  if (records.size() > kMaxTracks) {
+  if (records.size() > kTrackNumbers) {
     error = At(fileName, {}) + "the tune has " + std::to_string(records.size()) +
-            " different tracks; a module holds at most " + std::to_string(kMaxTracks);
+            " different tracks; a module holds at most " + std::to_string(kTrackNumbers);
     return false;
   }
 
-  module.assign(kTrackTable, 0);
+  module.assign(kTrackTableOffset, 0);
   std::memcpy(module.data(), kSignature, 8);
   std::memcpy(module.data() + kTitleOffset, tune.title.data(),
               std::min<std::size_t>(tune.title.size(), kTitleBytes));
   for (int k = 0; k < kInstrumentCount; ++k) {
     const Instrument& instrument = tune.instruments[k];
-    std::uint8_t* record = module.data() + kInstrumentTable + kInstrumentBytes * k;
+    std::uint8_t* record = module.data() + kInstrumentTableOffset + kInstrumentRecordSize * k;
     std::memcpy(record, instrument.name.data(),
-                std::min<std::size_t>(instrument.name.size(), kNameBytes));
-    std::memcpy(record + kNameBytes, instrument.regs.data(), instrument.regs.size());
+                std::min<std::size_t>(instrument.name.size(), kInstrumentNameSize));
+    std::memcpy(record + kInstrumentNameSize, instrument.regs.data(), instrument.regs.size());
   }
-  module[kSongLength] = static_cast<std::uint8_t>(tune.order.size());
-  module[kLastPattern] = static_cast<std::uint8_t>(patterns.size() - 1);
-  std::copy(tune.order.begin(), tune.order.end(), module.begin() + kOrderList);
-  std::memcpy(module.data() + kTuneInfo, kInfoSignature, 6);
+  module[kSongLengthOffset] = static_cast<std::uint8_t>(tune.order.size());
+  module[kLastPatternOffset] = static_cast<std::uint8_t>(patterns.size() - 1);
+  std::copy(tune.order.begin(), tune.order.end(), module.begin() + kOrderListOffset);
+  std::memcpy(module.data() + kTuneInfoOffset, kInfoSignature, 6);
   module[kSpeedOffset] = static_cast<std::uint8_t>(tune.speed);
   module[kTempoOffset] = static_cast<std::uint8_t>(tune.tempo);
 
@@ -181,7 +181,7 @@ bool PackTune(const Tune& tune, const std::string& fileName, std::size_t exactSi
 
 bool UnpackModule(std::span<const std::uint8_t> module, Tune& tune, std::string& error) {
   tune = Tune{};
-  if (module.size() < kTrackTable + 2) {
+  if (module.size() < kTrackTableOffset + 2) {
     error = "the module is " + std::to_string(module.size()) + " bytes, shorter than its header";
     return false;
   }
@@ -195,19 +195,19 @@ bool UnpackModule(std::span<const std::uint8_t> module, Tune& tune, std::string&
     return s;
   };
   for (int k = 0; k < kInstrumentCount; ++k) {
-    const std::size_t record = kInstrumentTable + kInstrumentBytes * k;
-    tune.instruments[k].name = text(record, kNameBytes);
-    std::copy_n(module.begin() + record + kNameBytes, 11, tune.instruments[k].regs.begin());
+    const std::size_t record = kInstrumentTableOffset + kInstrumentRecordSize * k;
+    tune.instruments[k].name = text(record, kInstrumentNameSize);
+    std::copy_n(module.begin() + record + kInstrumentNameSize, kInstrumentRegisterCount, tune.instruments[k].regs.begin());
   }
-  const std::size_t songLength = module[kSongLength];
-  const std::size_t patternCount = module[kLastPattern] + 1u;
-  if (songLength > kMaxOrder) {
+  const std::size_t songLength = module[kSongLengthOffset];
+  const std::size_t patternCount = module[kLastPatternOffset] + 1u;
+  if (songLength > kOrderListLength) {
     error = "the song length " + std::to_string(songLength) + " is more than 128 positions";
     return false;
   }
-  tune.order.assign(module.begin() + kOrderList, module.begin() + kOrderList + songLength);
+  tune.order.assign(module.begin() + kOrderListOffset, module.begin() + kOrderListOffset + songLength);
 
-  const std::size_t countAt = kTrackTable + 18 * patternCount;
+  const std::size_t countAt = kTrackTableOffset + kTrackTableBytesPerPattern * patternCount;
   if (module.size() < countAt + 2) {
     error = "the module ends inside its track table";
     return false;
@@ -224,14 +224,14 @@ bool UnpackModule(std::span<const std::uint8_t> module, Tune& tune, std::string&
     const int number = Get16(module, p);
     const std::size_t start = p;
     p += 2;
-    if (number >= kMaxTracks) {
+    if (number >= kTrackNumbers) {
       error = "track record at offset " + std::to_string(start) + " has number " +
               std::to_string(number) + "; numbers go up to 575";
       return false;
     }
     Track track{};
     int covered = 0;
-    while (covered < kRowCount) {
+    while (covered < kRowsPerPattern) {
       if (p >= module.size()) {
         error = "track " + std::to_string(number) + " runs past the end of the module";
         return false;
@@ -259,14 +259,14 @@ bool UnpackModule(std::span<const std::uint8_t> module, Tune& tune, std::string&
   tune.patterns.resize(patternCount);
   for (std::size_t pat = 0; pat < patternCount; ++pat) {
     tune.patterns[pat].defined = true;
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-      const auto found = tracks.find(Get16(module, kTrackTable + 18 * pat + 2 * ch));
+    for (int ch = 0; ch < kChannels; ++ch) {
+      const auto found = tracks.find(Get16(module, kTrackTableOffset + kTrackTableBytesPerPattern * pat + 2 * ch));
       if (found != tracks.end()) tune.patterns[pat].tracks[ch] = found->second;
     }
   }
 
   const bool ours = std::memcmp(module.data(), kSignature, 8) == 0 &&
-                    std::memcmp(module.data() + kTuneInfo, kInfoSignature, 6) == 0;
+                    std::memcmp(module.data() + kTuneInfoOffset, kInfoSignature, 6) == 0;
   if (!ours) return true;
   tune.title = text(kTitleOffset, kTitleBytes);
   // Take the speed and tempo cells out again, so that compiling the text puts them back.

@@ -193,7 +193,7 @@ class Parser {
     if (instrumentSeen_[number - 1]) return Fail(tokens[1], "instrument " + std::to_string(number) + " is defined twice");
     instrumentSeen_[number - 1] = true;
     current_ = &tune_.instruments[number - 1];
-    if (!Quoted(tokens[2], kNameBytes, "the instrument name", current_->name)) return false;
+    if (!Quoted(tokens[2], kInstrumentNameSize, "the instrument name", current_->name)) return false;
     for (std::size_t i = 3; i < tokens.size(); ++i) {
       std::string_view key;
       Token value;
@@ -263,7 +263,7 @@ class Parser {
     for (std::size_t i = 1; i < tokens.size(); ++i) {
       int entry = 0;
       if (!NumberIn(tokens[i], 0, kMaxPatterns - 1, "an order entry", entry)) return false;
-      if (tune_.order.size() == kMaxOrder) return Fail(tokens[i], "the order list holds at most 128 positions");
+      if (tune_.order.size() == kOrderListLength) return Fail(tokens[i], "the order list holds at most 128 positions");
       tune_.order.push_back(static_cast<std::uint8_t>(entry));
       orderTokens_.push_back({line_, tokens[i].column});
     }
@@ -299,7 +299,7 @@ class Parser {
       start = bar + 1;
     }
     // A bar after the last cell is allowed.
-    if (parts.size() == kChannelCount + 2) {
+    if (parts.size() == kChannels + 2) {
       std::vector<Token> rest;
       if (!TokensAt(parts.back(), rest)) return false;
       if (rest.empty()) parts.pop_back();
@@ -308,13 +308,13 @@ class Parser {
     if (!TokensAt(parts[0], head)) return false;
     if (head.size() != 1) return Fail(head.size() > 1 ? head[1] : Token{{}, parts[0].second}, "a row line starts with its row number and a '|'");
     int row = 0;
-    if (!NumberIn(head[0], 0, kRowCount - 1, "the row number", row)) return false;
+    if (!NumberIn(head[0], 0, kRowsPerPattern - 1, "the row number", row)) return false;
     if (rowSeen_[row]) return Fail(head[0], "row " + std::to_string(row) + " is written twice in this pattern");
     rowSeen_[row] = true;
-    if (parts.size() != kChannelCount + 1)
+    if (parts.size() != kChannels + 1)
       return Fail(head[0], "row " + std::to_string(row) + " has " + std::to_string(parts.size() - 1) +
                                " cells; a row has nine, separated by '|'");
-    for (int ch = 0; ch < kChannelCount; ++ch) {
+    for (int ch = 0; ch < kChannels; ++ch) {
       if (!CellText(parts[ch + 1], pattern_->tracks[ch][row])) return false;
     }
     return true;
@@ -398,7 +398,7 @@ class Parser {
   Pattern* pattern_ = nullptr;
   std::array<bool, kInstrumentCount> instrumentSeen_{};
   std::array<bool, 2> operatorSeen_{};
-  std::array<bool, kRowCount> rowSeen_{};
+  std::array<bool, kRowsPerPattern> rowSeen_{};
   std::vector<SourcePos> orderTokens_;
   std::vector<SourcePos> patternLines_;
 };

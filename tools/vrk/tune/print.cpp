@@ -63,10 +63,10 @@ std::string PrintTune(const Tune& tune) {
   for (std::size_t p = 0; p < tune.patterns.size(); ++p) {
     out += Format("\npattern %d\n", static_cast<int>(p));
     std::string header = ";   ";
-    for (int ch = 1; ch <= kChannelCount; ++ch) header += Format("  ch%d        ", ch);
+    for (int ch = 1; ch <= kChannels; ++ch) header += Format("  ch%d        ", ch);
     while (header.back() == ' ') header.pop_back();
     out += header + "\n";
-    for (int row = 0; row < kRowCount; ++row) {
+    for (int row = 0; row < kRowsPerPattern; ++row) {
       out += Format("%02d", row);
       for (const Track& track : tune.patterns[p].tracks) out += " | " + CellText(track[row]);
       out += "\n";
