@@ -168,8 +168,11 @@ void FindLongNotes(const std::vector<TimedWrite>& writes, int ch, const Measured
   Pitch last;
   auto close = [&](std::uint64_t end) {
     if (!keyed) return;
+    // The next note's instrument load gives the old note its full level again for the few
+    // writes before the key-off: the last 10 ms of a note do not count as hearing it.
     const std::size_t from = FrameAt(SampleSeconds(start));
-    const std::size_t to = std::min(alone.frames.size(), FrameAt(SampleSeconds(end)));
+    const std::size_t end10 = FrameAt(SampleSeconds(end));
+    const std::size_t to = std::min(alone.frames.size(), end10 - std::min(end10, FrameAt(0.010)));
     std::size_t lastHeard = from;
     double heard = 0;
     double mixHeard = 0;

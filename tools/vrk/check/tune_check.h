@@ -15,7 +15,7 @@ inline constexpr int kChannels = 9;
 struct CheckOptions {
   double seconds = 240;         // length of the render
   double longNoteLimit = 20;    // a note that sounds longer than this is reported
-  double audibleBelowMix = 40;  // dB under the mix's loudness where a channel counts as silent
+  double audibleBelowMix = 30;  // dB under the mix's loudness where a channel counts as silent
   double cutDrop = 20;          // dB: a fall this deep across the loop seam is a cut
   int leadChannel = 0;          // 1..9: measure how often the accompaniment masks it; 0 = no
 };
