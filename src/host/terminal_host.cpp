@@ -24,6 +24,8 @@
 #include <string_view>
 
 #include "host/picture.h"
+#include "host/screen_text.h"
+#include "host/screenshot.h"
 #include "host/signals.h"
 
 // term.h defines macros named after every capability (lines, columns, clear_screen...).
@@ -37,6 +39,7 @@ constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the fl
 constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
 constexpr auto kEagerAfterKey = std::chrono::milliseconds(500);
 constexpr wint_t kSuspendKey = 26;    // Ctrl+Z
+constexpr wint_t kCopyLetter = 'c';   // Alt+C copies the screen's text
 
 // What the emergency restore writes: set up once the terminal is taken, used from signal
 // handlers, so fixed storage and no allocation.
@@ -101,6 +104,33 @@ std::string MoveTo(int row, int column) {
   }
   if (out.empty()) out = "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
   return out;
+}
+
+// The screen's text for the terminal's clipboard: OSC 52, the text in base64.
+std::string ClipboardSequence(const std::string& text) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\x1b]52;c;";
+  std::size_t i = 0;
+  for (; i + 2 < text.size(); i += 3) {
+    const auto bits = static_cast<unsigned>(static_cast<unsigned char>(text[i])) << 16 |
+                      static_cast<unsigned>(static_cast<unsigned char>(text[i + 1])) << 8 |
+                      static_cast<unsigned char>(text[i + 2]);
+    out += kDigits[bits >> 18 & 63];
+    out += kDigits[bits >> 12 & 63];
+    out += kDigits[bits >> 6 & 63];
+    out += kDigits[bits & 63];
+  }
+  if (i < text.size()) {
+    const bool two = i + 1 < text.size();
+    const auto bits = static_cast<unsigned>(static_cast<unsigned char>(text[i])) << 16 |
+                      (two ? static_cast<unsigned>(static_cast<unsigned char>(text[i + 1])) << 8 : 0u);
+    out += kDigits[bits >> 18 & 63];
+    out += kDigits[bits >> 12 & 63];
+    out += two ? kDigits[bits >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out + "\x07";
 }
 
 // Entries of terminals that draw SGR 90-97 and 100-107 as bright colours even where terminfo
@@ -220,6 +250,7 @@ bool TerminalHost::Start() {
 
   controlKeys_ = {ExtendedKey("kLFT5"), ExtendedKey("kRIT5"), ExtendedKey("kHOM5"),
                   ExtendedKey("kEND5"), ExtendedKey("kPRV5"), ExtendedKey("kNXT5")};
+  controlInsert_ = ExtendedKey("kIC5");
   const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
   LineDrawing lineDrawing;
@@ -316,6 +347,14 @@ void TerminalHost::ReadKeys() {
       Suspend();
       continue;
     }
+    if (status == KEY_CODE_YES && value == KEY_F(12)) {
+      TakeScreenshot();
+      continue;
+    }
+    if (status == KEY_CODE_YES && controlInsert_ != 0 && static_cast<int>(value) == controlInsert_) {
+      CopyText();
+      continue;
+    }
     if (status == KEY_CODE_YES || value != 27) {
       if (auto key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
                                        controlKeys_)) {
@@ -349,6 +388,10 @@ void TerminalHost::ReadAfterEscape() {
         Queue(*key);
       }
     }
+    return;
+  }
+  if (nextStatus == OK && next == kCopyLetter) {
+    CopyText();
     return;
   }
   if (nextStatus == OK && next > 32 && next < 127) {
@@ -434,6 +477,26 @@ bool TerminalHost::Present(std::uint64_t frame) {
   lastChange_ = std::chrono::steady_clock::now();
   ++pictures_;
   return true;
+}
+
+void TerminalHost::TakeScreenshot() {
+  // The same files as the window's: what the screen shows at this frame, through the font.
+  auto vga = std::make_unique<pc::Vga>();
+  CopyPicture(machine_, *vga);
+  ScreenshotFiles files;
+  std::string error;
+  // Said once the terminal is back: standard error would land in the picture.
+  if (SaveScreenshot(*vga, pacer_.FrameAt(std::chrono::steady_clock::now()), files, error)) {
+    notices_ += "vornakle: screenshot " + files.raw + " and " + files.scaled + "\n";
+  } else {
+    notices_ += "vornakle: no screenshot: " + error + "\n";
+  }
+}
+
+void TerminalHost::CopyText() {
+  auto vga = std::make_unique<pc::Vga>();
+  CopyPicture(machine_, *vga);
+  Write(ClipboardSequence(ScreenTextUtf8(*vga)));
 }
 
 void TerminalHost::Suspend() {

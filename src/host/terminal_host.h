@@ -38,6 +38,8 @@ class TerminalHost : public HostBase {
   void ReadKeys();
   void ReadAfterEscape();
   void Suspend();
+  void TakeScreenshot();
+  void CopyText();
   void Queue(BiosKey key);
   void PresentIfDue();
   // Shows the picture of VGA frame `frame`; false when nothing changed and nothing was written.
@@ -66,6 +68,7 @@ class TerminalHost : public HostBase {
   int left_ = 0;
   std::string clear_;
   ControlCursorKeys controlKeys_;
+  int controlInsert_ = 0;  // curses' code for Ctrl+Insert, 0 where the terminal has none
   FramePacer pacer_;
   std::uint64_t presentedFrame_ = ~std::uint64_t{0};
   std::chrono::steady_clock::time_point eagerUntil_{};  // look at every wait until then

@@ -193,6 +193,8 @@ void Tmux::Resize(int width, int height) {
                 std::to_string(height)));
 }
 
+std::string Tmux::Run(const std::string& arguments) { return Shell(Command(arguments)); }
+
 void Tmux::Kill() { Shell(Command("kill-server 2>/dev/null")); }
 
 bool Tmux::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {

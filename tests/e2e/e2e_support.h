@@ -89,6 +89,8 @@ class Tmux {
   void Resize(int width, int height);
   // Ends the server: the pane closes as a terminal window does.
   void Kill();
+  // Any other tmux command on this server (set-option, show-buffer...); its output.
+  std::string Run(const std::string& arguments);
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   bool WaitForNoText(const std::string& text,

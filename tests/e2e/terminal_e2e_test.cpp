@@ -3,6 +3,7 @@
 // was on every way out (Escape, SIGTERM, SIGHUP, a crash, a program that does not answer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "e2e_support.h"
@@ -168,6 +169,109 @@ TEST_F(TerminalHost, AProgramThatDoesNotAnswerIsEndedAfterTheSignal) {
   ASSERT_TRUE(tmux.WaitForText("KEYS  2D78"));
   kill(ProgramPid(tmux), SIGTERM);
   ExpectRestored(tmux, std::to_string(128 + SIGTERM));
+}
+
+TEST_F(TerminalHost, LaptopKeysReachTheProgramAsTheKeysTheyStandFor) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux));
+  tmux.Keys("Space b M-1 M-2 M-3 B");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  5100 4900 3B00 3C00 3D00 3042")) << tmux.Capture();
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+}
+
+TEST_F(TerminalHost, CtrlZSuspendsAndFgRedraws) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux));
+  tmux.Keys("Up");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800"));
+  tmux.Keys("C-z");
+  // The shell is back with the terminal as it was; the program waits, stopped.
+  ASSERT_TRUE(tmux.WaitForText("Stopped")) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.Capture().find("HOST DEMO"), std::string::npos) << tmux.Capture();
+  tmux.Run("send-keys -t e2e -l clear");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForNoText("Stopped"));
+  tmux.Type("fg");
+  // Drawn anew in full, and the keys go on where they were.
+  ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800")) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitForText("END"));
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+  tmux.Keys("Down");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800 5000")) << tmux.Capture();
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+}
+
+TEST_F(TerminalHost, AltCCopiesTheScreensTextThroughOsc52) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  // tmux takes the terminal's clipboard sequence into a buffer of its own.
+  tmux.Run("set-option -g set-clipboard on");
+  ASSERT_TRUE(StartDemo(tmux));
+  tmux.Keys("Up");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800"));
+  tmux.Keys("M-c");
+  std::string copied;
+  ASSERT_TRUE(WaitUntil([&] {
+    copied = tmux.Run("show-buffer 2>/dev/null");
+    return !copied.empty();
+  })) << "no buffer";
+  // The 25 rows, UTF-8, blanks at their ends cut.
+  EXPECT_EQ(copied.find("HOST DEMO\n\n"), 0u) << copied;
+  EXPECT_NE(copied.find("\nKEYS  4800"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("╔╩╦"), std::string::npos) << copied;  // codes C9h-CBh
+  EXPECT_EQ(copied.find("  \n"), std::string::npos) << copied;
+  // Alt+C is no key for the program: one key counted still.
+  const std::vector<std::string> rows = tmux.Rows();
+  ASSERT_GT(rows.size(), 7u);
+  EXPECT_EQ(rows[7].substr(rows[7].size() - 5), "    1") << rows[7];
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+}
+
+TEST_F(TerminalHost, F12WritesTheScreenshotFiles) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  const std::string shots = dir / "shots";
+  ASSERT_TRUE(StartDemo(tmux, "", std::string(kTerminalEnvironment) + " VORNAKLE_SCREENSHOTS=" + shots));
+  tmux.Keys("F12");
+  std::vector<std::filesystem::path> files;
+  ASSERT_TRUE(WaitUntil([&] {
+    files.clear();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(shots, ignored)) {
+      files.push_back(entry.path());
+    }
+    return files.size() == 2;
+  })) << files.size();
+  std::sort(files.begin(), files.end());
+  // vornakle-DATE-TIME-4x3.png sorts before vornakle-DATE-TIME.png.
+  struct Size {
+    std::uint32_t width, height;
+  };
+  auto pngSize = [](const std::filesystem::path& path) {
+    const std::string bytes = ReadFile(path);
+    auto word = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 24 |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                                        static_cast<unsigned char>(bytes[at + 2]) << 8 |
+                                        static_cast<unsigned char>(bytes[at + 3]));
+    };
+    return bytes.size() > 24 && bytes.compare(1, 3, "PNG") == 0 ? Size{word(16), word(20)}
+                                                                 : Size{0, 0};
+  };
+  ASSERT_TRUE(WaitUntil([&] { return pngSize(files[1]).height == 400 && pngSize(files[0]).height == 540; }));
+  EXPECT_EQ(pngSize(files[1]).width, 720u);
+  EXPECT_EQ(pngSize(files[0]).width, 720u);
+  EXPECT_NE(files[0].filename().string().find("-4x3.png"), std::string::npos);
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  EXPECT_NE(tmux.CaptureJoined().find("vornakle: screenshot " + files[1].string()), std::string::npos)
+      << tmux.CaptureJoined();
 }
 
 }  // namespace
