@@ -15,7 +15,7 @@ if ! command -v em++ >/dev/null 2>&1; then
   echo "build-web: em++ not found (install emscripten: sh scripts/install-deps.sh)" >&2
   exit 2
 fi
-for f in "$native/issue/m-vrk00h.dat" "$native/src/assets/art/embed_art_builtin_font.c" \
+for f in "$native/issue/m-vrk00h.dat" "$native/bin/vrk" "$native/src/assets/art/embed_art_builtin_font.c" \
     "$native/src/pc/rom/embed_pc_standard_font.c"; do
   if [ ! -f "$f" ]; then
     echo "build-web: $f is missing: build the native tree first (cmake -S . -B $native && cmake --build $native)" >&2
@@ -72,13 +72,13 @@ em++ -O2 -fexceptions $objects -o "$site/vornakle.js" \
 
 cp web/index.html web/reader.js web/audio.js web/style.css web/manifest.webmanifest "$site/"
 cp "$native/issue/m-vrk00h.dat" "$site/m-vrk00h.dat"
-# The icon: the issue's own title picture, from the reader's first screen.
-if [ -x "$native/bin/vrk" ] && command -v convert >/dev/null 2>&1; then
-  (cd "$native/issue" && "$root/$native/bin/vrk" screen --format png -o "$root/$obj/first.png" >/dev/null)
-  convert "$obj/first.png" -gravity center -crop 400x400+0+0 +repage -filter point -resize 192x192 \
-    "$site/icon.png"
+# The icon: the title box of the reader's first screen (192 x 192, at the screen's 4:3).
+(cd "$native/issue" && "$root/$native/bin/vrk" screen --format png -o "$root/$obj/first.png" >/dev/null)
+if command -v convert >/dev/null 2>&1; then
+  convert "$obj/first.png" -crop 136x140+4+33 +repage -filter point -resize '136x186!' \
+    -background black -gravity center -extent 192x192 "$site/icon.png"
 else
-  cp web/icon.png "$site/icon.png" 2>/dev/null || true
+  cp "$obj/first.png" "$site/icon.png"
 fi
 # The service worker keeps the site for offline use; its cache is named after the build.
 version=$(cat "$site/vornakle.js" "$site/vornakle.wasm" web/index.html web/reader.js web/audio.js \

@@ -30,7 +30,9 @@
     exitCode: null,
     runs: 0,
     audio: { enabled: false, played: 0, underruns: 0, queued: 0, rms: 0, peak: 0, maxRms: 0 },
-    stats: { loadedMs: 0, firstFrameMs: 0, frames: 0, keys: 0, keyToPresentMs: [], keyToFrameMs: [] },
+    // Times are performance.now(): milliseconds since the page began to load.
+    stats: { loadedMs: 0, firstFrameMs: 0, frames: 0, keys: 0, keyToPresentMs: [], keyToFrameMs: [],
+      firstTexts: [] },
     output: '',
   };
   window.vornakle = page;
@@ -153,6 +155,8 @@
       }
     },
     text(text) {
+      const firstTexts = page.stats.firstTexts;
+      if (firstTexts.length < 16) firstTexts.push({ ms: performance.now(), text });
       const lines = text.split('\n');
       for (let i = 0; i < rows.length; i++) {
         const line = lines[i] || '';
@@ -210,7 +214,7 @@
 
   // --- keys -------------------------------------------------------------------------------
   // The browser's own use of these keys is kept from it while the reader runs.
-  const kReaderKeys = new Set(['Enter', 'NumpadEnter', 'Escape', 'Backspace', 'Tab', 'Space',
+  const kReaderKeys = new Set(['Enter', 'NumpadEnter', 'Escape', 'Backspace', 'Space',
     'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
     'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
 
@@ -231,14 +235,12 @@
       return;
     }
     if (page.state !== 'running') return;
-    // A focused button of the page keeps its own keys; the reader has everything else.
+    // A focused button of the page keeps its own keys (a key bar button sends its key when
+    // pressed), and Tab moves the focus as on any page; the reader has everything else.
     const target = document.activeElement;
-    if (target && target !== canvas && target !== document.body &&
-        target.tagName === 'BUTTON' && !target.closest('#key-bar')) {
-      return;
-    }
+    if (target && target.tagName === 'BUTTON') return;
+    if (event.code === 'Tab' || event.metaKey) return;
     // Ctrl with a letter reaches the reader too, but the browser keeps Ctrl+W, Ctrl+T...
-    if (event.metaKey) return;
     if (kReaderKeys.has(event.code) || event.code.startsWith('Numpad') ||
         (!event.ctrlKey && event.key.length === 1) || event.altKey) {
       event.preventDefault();

@@ -344,6 +344,32 @@ describe('the browser edition', { skip: skipReason || false }, () => {
   });
 });
 
+describe('the browser edition without its issue file', { skip: skipReason || false }, () => {
+  it('shows "brak pliku ..." as the DOS screen it ends on, and the text edition says so', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornakle-site-'));
+    for (const name of fs.readdirSync(site)) {
+      if (name !== 'm-vrk00h.dat') fs.copyFileSync(path.join(site, name), path.join(dir, name));
+    }
+    const server = await Serve(dir);
+    const browser = await Launch();
+    try {
+      const page = await browser.newPage();
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await WaitFor(page, () => window.vornakle && window.vornakle.state === 'ended', null, 'the end');
+      assert.equal(await page.evaluate(() => window.vornakle.exitCode), 1);
+      assert.equal((await MirrorText(page)).split('\n')[0], 'brak pliku m-vrk00h.dat....');
+      assert.equal(await page.$eval('#restart', (b) => b.hidden), false);
+      await page.click('#text-edition');
+      await WaitFor(page, () => /brak pliku/.test(document.getElementById('status').textContent),
+        null, 'the text edition\'s message');
+    } finally {
+      await browser.close();
+      await Stop(server);
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('the browser edition without autoplay', { skip: skipReason || false }, () => {
   it('waits on "click to start" until a click', async () => {
     const server = await Serve(site);

@@ -33,11 +33,13 @@ void vk_stdout(const char* text, int size);
 namespace host {
 namespace {
 
-// Samples rendered ahead of what the worklet has played: the page's waits last up to a few
-// tens of milliseconds, and a busy frame may delay one; about 120 ms keeps the worklet fed.
-constexpr std::uint64_t kAheadSamples = 6000;
-// The wait while audio plays: the worklet's queue is topped up well before it runs dry.
-constexpr std::uint32_t kAudioWaitMs = 30;
+// Samples rendered ahead of what the worklet has played (about 160 ms): the worklet reports
+// every 41 ms and the host tops it up every 60 ms at least, so a late timer or a busy frame
+// still finds samples queued. (Each message to the worklet costs the page more than rendering
+// the samples it carries, so they are few and large.)
+constexpr std::uint64_t kAheadSamples = 8000;
+// The longest wait while audio plays.
+constexpr std::uint32_t kAudioWaitMs = 60;
 // Rendered samples are sent to the worklet in runs of this many at most.
 constexpr std::uint32_t kChunk = 128;
 // A real-time clock that fell behind by more than this (a hidden tab, a stopped debugger)
