@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "issue/issue_file.h"
 #include "launch/run.h"
 #include "pc/machine.h"
 
@@ -40,5 +41,8 @@ int main(int argc, char** argv) {
   host::HostOptions hostOptions;
   hostOptions.sound = music;
   std::unique_ptr<host::HostBase> host = host::ChooseHost(machine, hostOptions);
+  // The installed copy of the issue: the reader's second place to look, after the current
+  // directory.
+  vornakle::SetInstalledIssueFolder(VORNAKLE_ISSUE_DIR);
   return launch::RunReader(machine, *host, argc, argv);
 }

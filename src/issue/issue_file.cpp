@@ -5,10 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vornakle {
+#include <cerrno>
+#include <string>
 
-std::FILE* OpenIssueFile() {
-  int fd = ::open(kIssueFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace vornakle {
+namespace {
+
+std::string installedFolder;
+// Where OpenIssueFile looks: the bare name unless the start-up check found only the installed
+// copy.
+std::string issuePath = kIssueFileName;
+
+// missing is set when nothing of that name exists (a dangling link counts as nothing).
+std::FILE* OpenRegularFile(const char* path, bool& missing) {
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return nullptr;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -19,6 +30,29 @@ std::FILE* OpenIssueFile() {
   std::FILE* file = ::fdopen(fd, "rb");
   if (!file) ::close(fd);
   return file;
+}
+
+}  // namespace
+
+void SetInstalledIssueFolder(std::string_view folder) {
+  installedFolder = folder;
+  issuePath = kIssueFileName;
+}
+
+std::FILE* FindIssueFile() {
+  issuePath = kIssueFileName;
+  bool missing = false;
+  std::FILE* file = OpenRegularFile(issuePath.c_str(), missing);
+  if (file || !missing || installedFolder.empty()) return file;
+  issuePath = installedFolder + "/" + kIssueFileName;
+  file = OpenRegularFile(issuePath.c_str(), missing);
+  if (!file) issuePath = kIssueFileName;
+  return file;
+}
+
+std::FILE* OpenIssueFile() {
+  bool missing = false;
+  return OpenRegularFile(issuePath.c_str(), missing);
 }
 
 }  // namespace vornakle

@@ -1,14 +1,26 @@
-// Opening the issue file and the text edition by their bare names in the current directory.
+// Opening the issue file: by its bare name in the current directory, or the installed copy.
 #pragma once
 #include <cstdio>
+#include <string_view>
 
 #include "assets/tables.h"
 
 namespace vornakle {
 
-// Opens the issue file for reading, or nullptr when it cannot be opened. Only a regular file
-// counts: a directory or a fifo of that name is a file that cannot be read (and opening a fifo
-// never blocks).
+// The folder the issue file was installed to (fixed when the program is built; main passes
+// it). Empty, as it starts: the current directory only.
+void SetInstalledIssueFolder(std::string_view folder);
+
+// The start-up check's open. The issue file in the current directory comes first, exactly as
+// it stands there: a directory, a fifo or an unreadable file of that name fails the check.
+// Only when nothing of that name is there is the installed copy opened. The one this finds is
+// the one every later OpenIssueFile opens, so one run never mixes two copies.
+std::FILE* FindIssueFile();
+
+// Opens the issue file that the start-up check found (the current directory's when no check
+// ran) for reading, or nullptr when it cannot be opened. Only a regular file counts: a
+// directory or a fifo of that name is a file that cannot be read (and opening a fifo never
+// blocks).
 std::FILE* OpenIssueFile();
 
 }  // namespace vornakle

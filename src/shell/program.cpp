@@ -79,8 +79,8 @@ void ProgramMain(int argc, const char* const* argv) {
   PutText("Vornakle 00h");
   EndLine();
 
-  // The issue file must open; nothing is read yet.
-  if (std::FILE* issue = OpenIssueFile()) {
+  // The issue file must open (here or installed); nothing is read yet.
+  if (std::FILE* issue = FindIssueFile()) {
     std::fclose(issue);
   } else {
     FatalExit(kNoIssueFileMessage);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "issue/issue_file.h"
 #include "issue_test_support.h"
 #include "pc/vga.h"
 
@@ -75,6 +76,57 @@ TEST(ProgramEntry, TheOrderlyExitLeavesTextModeAndBye) {
   EXPECT_TRUE(run.standardOutput.ends_with("bye...\n")) << run.standardOutput;
   EXPECT_EQ(Row(run.text, 1).substr(0, 7), "bye... ");
   EXPECT_EQ(Row(run.text, 2), std::string(80, ' '));
+}
+
+// The issue is looked for in the current directory first and then in the installed folder;
+// the text edition always goes to the current directory. Two issue files whose first line
+// differs tell which one was read.
+TEST(ProgramEntry, TheInstalledIssueServesWhenTheCurrentDirectoryHasNone) {
+  enum class Here { kNothing, kIssue, kDirectory };
+  struct Case {
+    const char* what;
+    Here here;
+    bool installed;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* editionStartsWith;  // nullptr: no text edition
+  };
+  const Case cases[] = {
+      {"neither", Here::kNothing, false, {"-a"}, 1, nullptr},
+      {"neither, reader", Here::kNothing, false, {}, 1, nullptr},
+      {"installed only", Here::kNothing, true, {"-a"}, 0, "installed 1"},
+      {"installed only, reader with music", Here::kNothing, true, {}, 0, nullptr},
+      {"both: here wins", Here::kIssue, true, {"-a"}, 0, "here 1"},
+      {"a directory here hides the installed copy", Here::kDirectory, true, {"-a"}, 1, nullptr},
+  };
+  auto issueWhoseFirstLineIs = [](const std::string& first) {
+    auto articles = testsupport::SampleArticles();
+    articles[0][0] = first;
+    return testsupport::MakeIssueFile(articles);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::filesystem::path installed = dir.path() / "share" / "vornakle";
+    std::filesystem::create_directories(installed);
+    if (c.installed) dir.Write("share/vornakle/m-vrk00h.dat", issueWhoseFirstLineIs("installed 1"));
+    if (c.here == Here::kIssue) dir.Write("m-vrk00h.dat", issueWhoseFirstLineIs("here 1"));
+    if (c.here == Here::kDirectory) std::filesystem::create_directory(dir.path() / "m-vrk00h.dat");
+    vornakle::SetInstalledIssueFolder(installed.string());
+    auto run = RunProgram(c.args, "Enter Esc Esc");
+    vornakle::SetInstalledIssueFolder("");
+
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.exitCode == 1) {
+      EXPECT_EQ(run.standardOutput, "Vornakle 00h\nbrak pliku m-vrk00h.dat.... \n");
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "m-vrk00h.txt"), c.editionStartsWith != nullptr);
+    if (c.editionStartsWith) {
+      const auto edition = dir.Read("m-vrk00h.txt");
+      EXPECT_EQ(std::string(edition.begin(), edition.end()).rfind(c.editionStartsWith, 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(installed / "m-vrk00h.txt"));
+  }
 }
 
 }  // namespace
