@@ -25,3 +25,13 @@ $SUDO apt-get install -y -qq --no-install-recommends chromium >/dev/null
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
 fi
+# To build, check and install the Debian package (scripts/test-package.sh).
+$SUDO apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends fakeroot >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends file >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends lintian >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends desktop-file-utils >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends appstream >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends groff >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends man-db >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends bash-completion >/dev/null

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glyph_text.h"
+#include "icon.h"
 #include "picture.h"
 #include "psf_font.h"
 
@@ -255,6 +256,48 @@ TEST(CheckPicture, RefusesEachBrokenRule) {
   Bytes odd = Cells(2);
   odd.pop_back();
   EXPECT_THROW(arttool::CheckPicture(odd, 2, "p"), std::runtime_error);
+}
+
+// The icon reads cells as half-cell blocks in their foreground colours, and draws them on whole
+// pixels: a block is as wide as 9/8 of its height and the art stays centred on the tile.
+TEST(Icon, ReadsHalfCellBlocksAndDrawsThemOnWholePixels) {
+  Bytes cells(2 * 80 * 2, 0);
+  auto put = [&](int column, int row, std::uint8_t character, std::uint8_t attribute) {
+    cells[static_cast<std::size_t>(2 * ((row - 1) * 80 + column - 1))] = character;
+    cells[static_cast<std::size_t>(2 * ((row - 1) * 80 + column - 1) + 1)] = attribute;
+  };
+  for (int c = 1; c <= 80; ++c) {
+    put(c, 1, 0x20, 0x07);
+    put(c, 2, 0x20, 0x07);
+  }
+  put(1, 1, 0xDB, 0x0A);  // full block, light green
+  put(2, 1, 0xDF, 0x02);  // upper half, green
+  put(1, 2, 0xDC, 0x02);  // lower half
+  arttool::BlockArt art = arttool::ReadBlockArt(cells, 1, 1, 2, 2, "t");
+  ASSERT_EQ(art.width, 2);
+  ASSERT_EQ(art.height, 4);
+  EXPECT_EQ(art.colour, (Bytes{10, 2, 10, 0, 0, 0, 2, 0}));
+
+  put(2, 2, 'x', 0x07);
+  EXPECT_THROW(arttool::ReadBlockArt(cells, 1, 1, 2, 2, "t"), std::runtime_error);
+  EXPECT_THROW(arttool::ReadBlockArt(cells, 80, 1, 2, 1, "t"), std::runtime_error);
+
+  // At 64 pixels: margin 4, frame 2, blocks 8 high (52 / 6) and 9 wide; the art from (23, 16).
+  const Bytes icon = arttool::RenderIcon(art, 64);
+  auto pixel = [&](int x, int y) {
+    const std::size_t at = static_cast<std::size_t>((y * 64 + x) * 4);
+    return Bytes(icon.begin() + static_cast<std::ptrdiff_t>(at), icon.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+  };
+  EXPECT_EQ(pixel(0, 0)[3], 0);                              // transparent outside the tile
+  EXPECT_EQ(pixel(32, 4), (Bytes{0x00, 0xAA, 0x00, 255}));   // the green frame
+  EXPECT_EQ(pixel(22, 16), (Bytes{0x00, 0x00, 0x00, 255}));  // left of the art
+  EXPECT_EQ(pixel(23, 16), (Bytes{0x55, 0xFF, 0x55, 255}));  // block (0, 0)
+  EXPECT_EQ(pixel(31, 23), (Bytes{0x55, 0xFF, 0x55, 255}));
+  EXPECT_EQ(pixel(32, 16), (Bytes{0x00, 0xAA, 0x00, 255}));  // block (1, 0)
+  EXPECT_EQ(pixel(32, 24), (Bytes{0x00, 0x00, 0x00, 255}));  // block (1, 1): unlit, black
+  // The SVG has the 256-pixel geometry: blocks 34 high and 38 wide from (90, 60).
+  EXPECT_NE(arttool::IconSvg(art).find("<rect x=\"128\" y=\"60\" width=\"38\" height=\"34\" fill=\"#00aa00\"/>"),
+            std::string::npos);
 }
 
 }  // namespace

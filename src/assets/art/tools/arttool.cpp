@@ -5,6 +5,12 @@
 //   arttool standard-font FONT.psf[.gz] EXTRA.txt OUT.f16  the code page's glyphs from FONT,
 //                                                        EXTRA's drawings where FONT has none
 //   arttool picture SOURCE.bin ROWS OUT.bin              the cells, without SAUCE, checked
+//   arttool icon SOURCE.bin ROWS LEFT TOP COLUMNS LINES SIZE OUT.png
+//   arttool icon-svg SOURCE.bin ROWS LEFT TOP COLUMNS LINES OUT.svg
+//                                                        the desktop icon drawn from the cells
+//                                                        of COLUMNS x LINES from (LEFT, TOP)
+#include <png.h>
+
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -12,6 +18,7 @@
 #include <vector>
 
 #include "glyph_text.h"
+#include "icon.h"
 #include "pc/cp437.h"
 #include "picture.h"
 #include "psf_font.h"
@@ -119,6 +126,40 @@ void Picture(const std::string& source, const std::string& rowsText, const std::
   WriteFile(out, cells);
 }
 
+BlockArt IconArt(const std::vector<std::string>& args) {
+  std::vector<std::uint8_t> cells = StripSauce(ReadFile(args[1]), args[1]);
+  CheckPicture(cells, std::stoi(args[2]), args[1]);
+  return ReadBlockArt(cells, std::stoi(args[3]), std::stoi(args[4]), std::stoi(args[5]),
+                      std::stoi(args[6]), args[1]);
+}
+
+void WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error(path + ": cannot be written");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    std::remove(path.c_str());
+    throw std::runtime_error(path + ": cannot be written");
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < size; ++y) {
+    png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size) * 4);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    std::remove(path.c_str());
+    throw std::runtime_error(path + ": cannot be written");
+  }
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] == "glyphs") {
     Glyphs(args[1], args[2]);
@@ -126,11 +167,20 @@ int Run(const std::vector<std::string>& args) {
     StandardFont(args[1], args[2], args[3]);
   } else if (args.size() == 4 && args[0] == "picture") {
     Picture(args[1], args[2], args[3]);
+  } else if (args.size() == 9 && args[0] == "icon") {
+    const int size = std::stoi(args[7]);
+    if (size < 16 || size > 1024) throw std::runtime_error("icon sizes run from 16 to 1024 pixels");
+    WritePng(args[8], RenderIcon(IconArt(args), size), size);
+  } else if (args.size() == 8 && args[0] == "icon-svg") {
+    const std::string svg = IconSvg(IconArt(args));
+    WriteFile(args[7], std::vector<std::uint8_t>(svg.begin(), svg.end()));
   } else {
     std::fprintf(stderr,
                  "usage: arttool glyphs SOURCE.txt OUT.f16\n"
                  "       arttool standard-font FONT.psf[.gz] EXTRA.txt OUT.f16\n"
-                 "       arttool picture SOURCE.bin ROWS OUT.bin\n");
+                 "       arttool picture SOURCE.bin ROWS OUT.bin\n"
+                 "       arttool icon SOURCE.bin ROWS LEFT TOP COLUMNS LINES SIZE OUT.png\n"
+                 "       arttool icon-svg SOURCE.bin ROWS LEFT TOP COLUMNS LINES OUT.svg\n");
     return 2;
   }
   return 0;
