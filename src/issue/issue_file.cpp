@@ -39,6 +39,8 @@ void SetInstalledIssueFolder(std::string_view folder) {
   issuePath = kIssueFileName;
 }
 
+void ResetIssueFile() { issuePath = kIssueFileName; }
+
 std::FILE* FindIssueFile() {
   issuePath = kIssueFileName;
   bool missing = false;

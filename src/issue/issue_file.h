@@ -11,6 +11,9 @@ namespace vornakle {
 // it). Empty, as it starts: the current directory only.
 void SetInstalledIssueFolder(std::string_view folder);
 
+// Forgets which copy the last start-up check found (the installed folder stays).
+void ResetIssueFile();
+
 // The start-up check's open. The issue file in the current directory comes first, exactly as
 // it stands there: a directory, a fifo or an unreadable file of that name fails the check.
 // Only when nothing of that name is there is the installed copy opened. The one this finds is

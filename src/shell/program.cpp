@@ -38,6 +38,7 @@ void ResetProgram() {
   keyText = {};
   lineKey = 0;
   ResetTextEdition();
+  ResetIssueFile();
   savedMenu = kStartMenu;
   rampTable = {};
   rampIndex = 1;
