@@ -12,6 +12,7 @@
 #include "launch/run.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"
+#include "screen_page.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct Options {
   std::string keys;
   std::string format = "text";
   std::string output;
+  bool font = false;
   std::vector<std::string> args;
 };
 
@@ -45,6 +47,11 @@ void WriteScreen(const pc::Vga& vga, const Options& options) {
   }
   if (options.format == "png") {
     WritePng(vga, out);
+  } else if (options.format == "html") {
+    vrk::ScreenPageOptions page;
+    page.embedFont = options.font;
+    const std::string html = vrk::ScreenPage(vga, page);
+    std::fwrite(html.data(), 1, html.size(), out);
   } else if (options.format == "bin") {
     std::fwrite(vga.text.data(), 1, vga.text.size(), out);
   } else {
@@ -86,8 +93,12 @@ void Setup(CLI::App& app) {
   command->add_option("--keys", options.keys,
                       "blank-separated key names, e.g. \"Down Enter PgDn\" (Enter Esc Up Down "
                       "Left Right PgUp PgDn Home End F1 F2 F3 Space, or one character)");
-  command->add_option("--format", options.format, "bin (4000 bytes of text memory), text (UTF-8) or png")
-      ->check(CLI::IsMember({"bin", "text", "png"}));
+  command->add_option("--format", options.format,
+                      "bin (4000 bytes of text memory), text (UTF-8), png, or html (a standalone "
+                      "page with the colours and the blink)")
+      ->check(CLI::IsMember({"bin", "text", "png", "html"}));
+  command->add_flag("--font", options.font,
+                    "html: embed the character set the screen shows as a web font");
   command->add_option("-o", options.output, "write the screen here instead of standard output");
   command->add_option("ARGS", options.args, "the reader's arguments (after --)");
   command->callback([] { Run(options); });
