@@ -170,6 +170,9 @@ bool TerminalHost::Start() {
   // The sound device is looked for before the screen is taken, with the audio libraries'
   // messages kept off the terminal.
   clock_ = std::make_unique<Clock>(machine_, Clock::Options{options_.sound, true});
+  if (const std::string line = clock_->NoSoundLine(); !line.empty()) {
+    notices_ += "vornakle: " + line + "\n";
+  }
 
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);

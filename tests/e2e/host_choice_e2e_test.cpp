@@ -1,7 +1,8 @@
 // Which host the reader takes, run as a user runs it: a display that is set but cannot be used
 // (a stale DISPLAY inside tmux, X forwarding that went away) leaves the reader in the terminal
 // it was started from, with a line saying why; with neither a display nor a terminal it says
-// that it runs headless, and a run that never waits (the text edition) says nothing.
+// that it runs headless, and a run that never waits (the text edition) says nothing. Without a
+// sound device the terminal says so in one line of ours once it is back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +69,32 @@ TEST(HostChoice, WithoutDisplayOrTerminalTheReaderSaysItRunsHeadless) {
                   dir / "err-a.txt");
   EXPECT_EQ(edition.Wait(), 0);
   EXPECT_EQ(ReadFile(dir / "err-a.txt"), "");
+}
+
+// No sound device in the terminal: nothing of the audio library's reaches the screen, and once
+// the terminal is back one line of ours says why the music was silent. An empty ALSA
+// configuration makes the device fail on any machine.
+TEST(HostChoice, NoSoundDeviceIsOneLineOnceTheTerminalIsBack) {
+#if !defined(VORNAKLE_HAVE_CURSES) || !defined(VORNAKLE_HAVE_SDL)
+  GTEST_SKIP() << "needs the terminal host and SDL (libncurses-dev, libsdl2-dev)";
+#endif
+  if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  TempDir dir;
+  WriteFile(dir / "asound.conf", "");
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  tmux.Type(RecordedRun(dir,
+                        "VORNAKLE_HOST=terminal SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" +
+                            Quote(dir / "asound.conf"),
+                        Quote(DemoPath()) + " tone 2>" + Quote(dir / "err.txt")));
+  ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << tmux.Capture() << ReadFile(dir / "err.txt");
+  EXPECT_EQ(tmux.Capture().find("ALSA"), std::string::npos) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Capture();
+  const std::string err = ReadFile(dir / "err.txt");
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("vornakle: no sound: ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
 }  // namespace
