@@ -1,4 +1,5 @@
-// The sound device drives the machine clock; chip output is resampled by SDL_AudioStream.
+// The sound device drives the machine clock; chip output is resampled to the device rate by our
+// exact-step resampler and converted to its format by SDL_AudioStream.
 #include "host/audio_clock.h"
 
 #include <algorithm>
@@ -52,12 +53,9 @@ bool AudioClock::Configure(SDL_AudioFormat format, int channels, int rate, int b
   format_ = format;
   channels_ = channels;
   bufferFrames_ = bufferFrames;
-  stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, static_cast<int>(pc::kSampleRate), format,
-                               static_cast<Uint8>(channels), rate);
-  const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-  aheadBytes_ = static_cast<int>(static_cast<long long>(kAheadSamples) * rate /
-                                 static_cast<long long>(pc::kSampleRate)) *
-                frameBytes;
+  resampler_ = std::make_unique<Resampler>(pc::kSampleRate, static_cast<std::uint32_t>(rate));
+  stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate);
+  frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
   return stream_ != nullptr;
 }
 
@@ -72,10 +70,17 @@ void AudioClock::Callback(void* self, Uint8* stream, int len) {
 
 void AudioClock::Fill(std::uint8_t* out, int len) {
   const auto started = std::chrono::steady_clock::now();
-  // Machine::Run takes the machine lock itself; nothing else is locked here.
-  while (SDL_AudioStreamAvailable(stream_) < len + aheadBytes_) {
-    machine_.Run(kChunk, chunk_.data());
-    if (SDL_AudioStreamPut(stream_, chunk_.data(), static_cast<int>(kChunk * 2)) != 0) break;
+  // Machine::Run takes the machine lock itself; nothing else is locked here. The chip renders
+  // Resampler::kPull samples at a time, so timer ticks and port writes interleave finely.
+  const auto render = [this](std::int16_t* samples, std::uint32_t count) {
+    machine_.Run(count, samples);
+  };
+  const auto frames = static_cast<std::size_t>(len / frameBytes_);
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t n = std::min(frames - done, kPiece);
+    resampler_->Generate(piece_.data(), n, render);
+    if (SDL_AudioStreamPut(stream_, piece_.data(), static_cast<int>(n * 2)) != 0) break;
+    done += n;
   }
   const int got = std::max(0, SDL_AudioStreamGet(stream_, out, len));
   if (got < len) {
@@ -84,6 +89,10 @@ void AudioClock::Fill(std::uint8_t* out, int len) {
   }
   Scale(out, len);
   callbacks_.fetch_add(1, std::memory_order_relaxed);
+  framesConsumed_.fetch_add(static_cast<std::uint64_t>(len / frameBytes_),
+                            std::memory_order_relaxed);
+  clockAtCallback_.store(machine_.Now(), std::memory_order_relaxed);
+  samplesAhead_.store(resampler_->Ahead(), std::memory_order_relaxed);
   const auto tookNs = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                            started)
@@ -135,6 +144,12 @@ AudioClock::Stats AudioClock::stats() const {
   s.underruns = underruns_.load(std::memory_order_relaxed);
   s.maxCallbackMs = static_cast<double>(maxCallbackNs_.load(std::memory_order_relaxed)) / 1e6;
   s.bufferMs = 1000.0 * bufferFrames_ / rate_;
+  s.consumedSeconds =
+      static_cast<double>(framesConsumed_.load(std::memory_order_relaxed)) / rate_;
+  s.emulatedSeconds =
+      static_cast<double>(clockAtCallback_.load(std::memory_order_relaxed)) / pc::kPitHz;
+  s.aheadSeconds =
+      static_cast<double>(samplesAhead_.load(std::memory_order_relaxed)) / pc::kSampleRate;
   return s;
 }
 

@@ -1,6 +1,7 @@
 // The audio clock: the sound device's callback drives the machine. Each call renders the chip
-// samples the device needs with Machine::Run, so the timer interrupts fall on exact samples, and
-// SDL's audio stream resamples the chip's 49716 Hz to the device's rate.
+// samples the device needs with Machine::Run, so the timer interrupts fall on exact samples; our
+// resampler takes the chip's 49716 Hz to the device's rate with an exact step, and SDL's audio
+// stream only converts the result to the device's format and channels, at the same rate.
 #pragma once
 #include <SDL.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/resampler.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -21,6 +23,11 @@ class AudioClock {
     std::uint64_t underruns = 0;  // callbacks that could not be filled from rendered samples
     double maxCallbackMs = 0;     // the longest a callback took
     double bufferMs = 0;          // the time one callback's buffer lasts
+    double consumedSeconds = 0;   // the sound the device has taken, at its rate
+    // At the end of the latest callback: the machine clock, and how much of that time was
+    // rendered ahead into the stream, not yet taken by the device.
+    double emulatedSeconds = 0;
+    double aheadSeconds = 0;
   };
 
   // Opens the default output device; SDL's audio subsystem must be initialised. nullptr with
@@ -57,11 +64,8 @@ class AudioClock {
   static void Callback(void* self, Uint8* stream, int len);
   void Scale(std::uint8_t* out, int len) const;  // applies the volume
 
-  // Chip samples rendered per Run: small, so timer ticks and port writes interleave finely.
-  static constexpr std::uint32_t kChunk = 128;
-  // Rendered samples kept ahead in the stream beyond what a callback takes (about 5 ms), so
-  // the resampler always has its look-ahead and a callback is never short.
-  static constexpr int kAheadSamples = 256;
+  // Device frames resampled at a time before SDL converts them.
+  static constexpr std::size_t kPiece = 512;
 
   pc::Machine& machine_;
   SDL_AudioDeviceID device_ = 0;
@@ -69,13 +73,17 @@ class AudioClock {
   int rate_ = 0;
   int channels_ = 0;
   int bufferFrames_ = 0;
-  int aheadBytes_ = 0;
   SDL_AudioFormat format_ = AUDIO_S16SYS;
   std::atomic<int> volume_{100};
-  std::array<std::int16_t, kChunk> chunk_{};
+  std::unique_ptr<Resampler> resampler_;
+  std::array<std::int16_t, kPiece> piece_{};
   std::atomic<std::uint64_t> callbacks_{0};
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<std::uint64_t> maxCallbackNs_{0};
+  std::atomic<std::uint64_t> framesConsumed_{0};
+  std::atomic<std::uint64_t> clockAtCallback_{0};  // PIT clocks
+  std::atomic<std::uint64_t> samplesAhead_{0};
+  int frameBytes_ = 1;
 };
 
 }  // namespace host

@@ -136,16 +136,18 @@ void Clock::Check() {
 }
 
 std::string Clock::Describe() const {
-  char line[200];
+  char line[300];
 #ifdef VORNAKLE_HAVE_SDL
   if (audio_) {
     const AudioClock::Stats s = audio_->stats();
     std::snprintf(line, sizeof line,
                   "audio clock: %s, %d Hz, %d channels, %.1f ms buffer, %llu callbacks, "
-                  "longest %.2f ms, %llu underruns",
+                  "longest %.2f ms, %llu underruns, %.4f s of sound taken, %.4f s emulated "
+                  "(%.4f s of it rendered ahead)",
                   SDL_GetCurrentAudioDriver(), audio_->rate(), audio_->channels(), s.bufferMs,
                   static_cast<unsigned long long>(s.callbacks), s.maxCallbackMs,
-                  static_cast<unsigned long long>(s.underruns));
+                  static_cast<unsigned long long>(s.underruns), s.consumedSeconds,
+                  s.emulatedSeconds, s.aheadSeconds);
     return line;
   }
 #endif

@@ -73,6 +73,27 @@ TEST_F(AudioClockTest, OneSecondOfCallbacksIsOneSecondOfMachineTime) {
   EXPECT_EQ(clock.stats().callbacks, static_cast<std::uint64_t>(kCallbacks));
 }
 
+// The device's time and the machine's never drift apart: after a minute of callbacks at 48 kHz
+// and at 44.1 kHz the machine is ahead of what was heard by no more than the resampler's
+// look-ahead (3 ms), as after the first callback. (A drift of 0.1% would be 60 ms by then.)
+TEST_F(AudioClockTest, AMinuteOfSoundIsAMinuteOfMachineTime) {
+  for (int rate : {48000, 44100}) {
+    SCOPED_TRACE(rate);
+    pc::Machine fresh;
+    pc::SetCurrent(&fresh);
+    AudioClock clock(fresh, AUDIO_S16SYS, 2, rate, 1024);
+    std::vector<std::uint8_t> buffer(1024 * 4);
+    const int callbacks = 60 * rate / 1024;
+    for (int i = 0; i < callbacks; ++i) clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+    const double heard = static_cast<double>(callbacks) * 1024 / rate * pc::kSampleRate;
+    const double rendered = static_cast<double>(fresh.Now()) / pc::kPitClocksPerSample;
+    EXPECT_GE(rendered, heard);
+    EXPECT_LE(rendered, heard + Resampler::kHalfWidth + Resampler::kPull + 1);
+    EXPECT_NEAR(clock.stats().consumedSeconds, callbacks * 1024.0 / rate, 1e-9);
+  }
+  pc::SetCurrent(&machine);
+}
+
 TEST_F(AudioClockTest, TimerInterruptsFallOnExactSamples) {
   pc::SetVector(pc::kTimerVector, &CountingHandler);
   SetTimer(23864);  // 50 Hz: 23864 PIT clocks = 994.33 samples
