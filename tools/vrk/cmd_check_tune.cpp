@@ -122,15 +122,22 @@ int PrintReport(const Source& source, const tunecheck::Report& r, const Options&
   const std::string title = TitleOf(source.module);
   std::printf("%s%s, %.0f s played\n", source.name.c_str(),
               title.empty() ? "" : (" \"" + title + "\"").c_str(), r.seconds);
-  std::printf("  loudness   %s LUFS integrated", Lufs(r.loudness).c_str());
+  std::printf("  loudness   %s", std::isfinite(r.loudness)
+                                   ? (Lufs(r.loudness) + " LUFS integrated").c_str()
+                                   : "silent  <- the tune makes no sound");
+  if (!std::isfinite(r.loudness)) ++broken;
   if (target) {
     const double off = r.loudness - *target;
     std::printf(", %+.1f LU against %.1f%s", off, *target,
                 mark(!(std::fabs(off) <= options.tolerance)));
   }
-  std::printf("\n  peak       %d of 32767 (%.1f dBFS), true peak %.1f dBTP, RMS %.1f dBFS%s\n",
-              r.samplePeak, 20 * std::log10(std::max(r.samplePeak, 1) / 32768.0), r.truePeak,
-              r.rms, mark(r.samplePeak >= 32767));
+  if (r.samplePeak == 0) {
+    std::printf("\n  peak       0: not a sound\n");
+  } else {
+    std::printf("\n  peak       %d of 32767 (%.1f dBFS), true peak %.1f dBTP, RMS %.1f dBFS%s\n",
+                r.samplePeak, 20 * std::log10(r.samplePeak / 32768.0), r.truePeak, r.rms,
+                mark(r.samplePeak >= 32767));
+  }
   if (r.looped) {
     std::printf("  loop       %.1f s: back to position %d row %d (first played at %.1f s) at %.1f s%s\n",
                 r.LoopLength(), r.loopPosition, r.loopRow, r.loopFrom, r.loopAt,
