@@ -5,6 +5,7 @@
 // sound device the terminal says so in one line of ours once it is back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "e2e_support.h"
@@ -22,6 +23,17 @@ std::string DeadDisplayNumber() {
   }
 }
 
+// The sanitizer run's settings, for a program started in a tmux pane (whose shell starts with an
+// empty environment) as for one the test starts itself: the system's D-Bus library keeps memory
+// of its own to the end when SDL fails to open a display.
+std::string SanitizerSettings() {
+  std::string settings;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) settings += std::string(name) + "=" + Quote(value) + " ";
+  }
+  return settings;
+}
+
 TEST(HostChoice, ADisplayThatCannotBeOpenedLeavesTheReaderInTheTerminal) {
 #if !defined(VORNAKLE_HAVE_CURSES) || !defined(VORNAKLE_HAVE_SDL)
   GTEST_SKIP() << "needs the window and the terminal host (libsdl2-dev, libncurses-dev)";
@@ -34,7 +46,7 @@ TEST(HostChoice, ADisplayThatCannotBeOpenedLeavesTheReaderInTheTerminal) {
     Tmux tmux(80, 25);
     ASSERT_TRUE(tmux.ok());
     // No host named: the chooser decides, as for a user.
-    tmux.Type(RecordedRun(dir, "DISPLAY=" + display + " VORNAKLE_AUDIO=none",
+    tmux.Type(RecordedRun(dir, SanitizerSettings() + "DISPLAY=" + display + " VORNAKLE_AUDIO=none",
                           Quote(DemoPath()) + " 2>" + Quote(dir / "err.txt")));
     ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << tmux.Capture() << ReadFile(dir / "err.txt");
     tmux.Keys("Escape");
@@ -84,7 +96,7 @@ TEST(HostChoice, NoSoundDeviceIsOneLineOnceTheTerminalIsBack) {
   Tmux tmux(80, 25);
   ASSERT_TRUE(tmux.ok());
   tmux.Type(RecordedRun(dir,
-                        "VORNAKLE_HOST=terminal SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" +
+                        SanitizerSettings() + "VORNAKLE_HOST=terminal SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" +
                             Quote(dir / "asound.conf"),
                         Quote(DemoPath()) + " tone 2>" + Quote(dir / "err.txt")));
   ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << tmux.Capture() << ReadFile(dir / "err.txt");

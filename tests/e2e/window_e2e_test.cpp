@@ -261,7 +261,11 @@ TEST_F(Window, ScreenshotAndCopyKeysStayWithTheWindow) {
     std::sort(names.begin(), names.end());
     return names;
   };
-  ASSERT_TRUE(WaitUntil([&] { return files().size() == 2; })) << ReadFile(dir / "err.txt");
+  // Both are written once the window says so.
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadFile(dir / "err.txt").find("vornakle: screenshot ") != std::string::npos;
+  })) << ReadFile(dir / "err.txt");
+  ASSERT_EQ(files().size(), 2u);
   const std::vector<std::string> names = files();
   const std::string& scaled = names[0];  // vornakle-STAMP-4x3.png sorts before vornakle-STAMP.png
   const std::string& raw = names[1];
