@@ -2,9 +2,12 @@
 // (run under xvfb-run for X11, or with SDL_VIDEODRIVER=dummy for the software renderer alone).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "host/picture.h"
+#include "host/screen_text.h"
+#include "host/screenshot.h"
 #include "host/terminal_render.h"
 #include "host/window_layout.h"
 #include "pc/machine.h"
@@ -38,6 +41,39 @@ void BM_DrawScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawScreen)->Unit(benchmark::kMicrosecond);
+
+// What F12 costs: the 4:3 picture and both PNG files, written to a scratch file each time.
+void BM_Screenshot(benchmark::State& state) {
+  pc::Machine machine;
+  FillScreen(machine.vga(), 2);
+  std::vector<std::uint32_t> pixels(pc::kScreenWidth * pc::kScreenHeight);
+  pc::DrawScreen(machine.vga(), pixels.data(), 0);
+  std::string error;
+  for (auto _ : state) {
+    const std::vector<std::uint32_t> scaled = host::FourByThree(pixels.data());
+    std::FILE* out = std::tmpfile();
+    host::WritePng(out, pixels.data(), pc::kScreenWidth, pc::kScreenHeight, error);
+    host::WritePng(out, scaled.data(), host::kFourByThreeWidth, host::kFourByThreeHeight, error);
+    std::fclose(out);
+  }
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+
+void BM_FourByThree(benchmark::State& state) {
+  pc::Machine machine;
+  FillScreen(machine.vga(), 3);
+  std::vector<std::uint32_t> pixels(pc::kScreenWidth * pc::kScreenHeight);
+  pc::DrawScreen(machine.vga(), pixels.data(), 0);
+  for (auto _ : state) benchmark::DoNotOptimize(host::FourByThree(pixels.data()));
+}
+BENCHMARK(BM_FourByThree)->Unit(benchmark::kMicrosecond);
+
+void BM_ScreenTextUtf8(benchmark::State& state) {
+  pc::Machine machine;
+  FillScreen(machine.vga(), 4);
+  for (auto _ : state) benchmark::DoNotOptimize(host::ScreenTextUtf8(machine.vga()));
+}
+BENCHMARK(BM_ScreenTextUtf8)->Unit(benchmark::kMicrosecond);
 
 void BM_PictureUnchanged(benchmark::State& state) {
   // The check made at every frame while nothing changes: copy under the lock and compare.

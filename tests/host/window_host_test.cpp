@@ -187,7 +187,11 @@ class WindowComfortTest : public WindowHostTest {
     char name[] = "/tmp/vornakle-window-XXXXXX";
     folder = mkdtemp(name);
     setenv("VORNAKLE_SCREENSHOTS", folder.c_str(), 1);
-    setenv("VORNAKLE_PAUSE_MINIMISED", "1", 1);
+    if (pauseWhenMinimised) {
+      setenv("VORNAKLE_PAUSE_MINIMISED", "1", 1);
+    } else {
+      unsetenv("VORNAKLE_PAUSE_MINIMISED");
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("VORNAKLE_AUDIO");
     sound = true;
@@ -221,6 +225,7 @@ class WindowComfortTest : public WindowHostTest {
     return machine.Now() != start;
   }
   std::string folder;
+  bool pauseWhenMinimised = true;
 };
 
 TEST_F(WindowComfortTest, F12WritesBothScreenshotsAndNoKey) {
@@ -290,6 +295,20 @@ TEST_F(WindowComfortTest, MinimisedTheSoundAndTheClockPauseWhenAskedFor) {
   WindowEvent(SDL_WINDOWEVENT_RESTORED);
   EXPECT_FALSE(host->soundPaused());
   EXPECT_GT(ClockAfterAWhile(), stopped);
+}
+
+// Unless the user asks for the pause, a minimised window goes on playing.
+class WindowPlaysOnTest : public WindowComfortTest {
+ protected:
+  WindowPlaysOnTest() { pauseWhenMinimised = false; }
+};
+
+TEST_F(WindowPlaysOnTest, MinimisedTheMusicPlaysOn) {
+  ASSERT_TRUE(WaitUntilClockRuns());
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_FALSE(host->soundPaused());
+  const std::uint64_t then = ClockAfterAWhile();
+  EXPECT_GT(ClockAfterAWhile(), then);
 }
 
 }  // namespace
