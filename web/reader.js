@@ -86,6 +86,9 @@
     if (!music || !window.AudioContext || !window.AudioWorkletNode) return;
     try {
       audioContext = new AudioContext({ sampleRate: kRate, latencyHint: 'interactive' });
+      // The worklet's samples are the chip's, one for one: a context at another rate would play
+      // them at the wrong pitch and drive the clock at the wrong speed.
+      if (audioContext.sampleRate !== kRate) throw new Error(`audio at ${audioContext.sampleRate} Hz`);
       await audioContext.audioWorklet.addModule('audio.js');
       chipNode = new AudioWorkletNode(audioContext, 'vornakle-chip',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
@@ -103,6 +106,7 @@
       chipNode.connect(audioContext.destination);
     } catch (e) {
       console.warn('no audio:', e);
+      if (audioContext) audioContext.close().catch(() => {});
       audioContext = null;
       chipNode = null;
     }

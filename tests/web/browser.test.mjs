@@ -189,7 +189,7 @@ function Rows(text) {
 }
 
 const kKeyCodes = { Down: 'ArrowDown', Up: 'ArrowUp', Enter: 'Enter', PgDn: 'PageDown',
-  PgUp: 'PageUp', Esc: 'Escape', F3: 'F3', Home: 'Home', End: 'End' };
+  PgUp: 'PageUp', Esc: 'Escape', F1: 'F1', F2: 'F2', F3: 'F3', Home: 'Home', End: 'End' };
 
 describe('the browser edition', { skip: skipReason || false }, () => {
   let server;
@@ -229,11 +229,12 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     assert.deepEqual(page.errors, []);
   });
 
-  it('moves with Down Enter PgDn Esc as the native reader does', async () => {
+  it('moves with Down Enter PgDn Esc, and F1 F2, as the native reader does', async () => {
     const page = await Open(base);
     await ExpectScreen(page, NativeScreen(''), 'the first screen');
     const script = [];
-    for (const name of ['Down', 'Enter', 'PgDn', 'Esc']) {
+    // Then the fonts: F1 the standard one, F2 the issue's own (through the palette flash).
+    for (const name of ['Down', 'Enter', 'PgDn', 'Esc', 'F1', 'F2']) {
       script.push(name);
       await page.keyboard.press(kKeyCodes[name]);
       const expected = NativeScreen(script.join(' '));
