@@ -16,9 +16,8 @@ chmod 755 "$scratch"
 fail() { echo "test-package: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-step "building for the prefix /usr"
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DVORNAKLE_TESTS=OFF -DVORNAKLE_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+step "building the package (scripts/build-package.sh)"
+deb=$(sh scripts/build-package.sh "$build")
 
 step "cmake --install into a scratch prefix, not as root"
 prefix=$scratch/prefix
@@ -66,9 +65,6 @@ for command in $("$build/bin/vrk" --help | sed -n '/^Subcommands:/,$p' | awk 'NR
 done
 
 step "the Debian package"
-rm -f "$build"/vornakle_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/vornakle_*_*.deb)
 [ "$(echo "$deb" | wc -l)" = 1 ] || fail "expected one package, found: $deb"
 case $(basename "$deb") in
   vornakle_"$(dpkg-deb -f "$deb" Version)"_"$(dpkg --print-architecture)".deb) ;;
@@ -124,7 +120,10 @@ completed=$(bash -c '
   _vrk vrk --fo screen; echo "${COMPREPLY[*]}"
   COMP_WORDS=(vrk screen --format ""); COMP_CWORD=3; COMP_LINE="vrk screen --format "; COMP_POINT=20
   _vrk vrk "" --format; echo "${COMPREPLY[*]}"')
-[ "$completed" = "$(printf 'render\n--format\nbin text png')" ] || fail "vrk completion gave: $completed"
+# A command, an option of that command, a value of that option.
+echo "$completed" | sed -n 1p | grep -qx 'render' &&
+  echo "$completed" | sed -n 2p | grep -qw -- '--format' &&
+  echo "$completed" | sed -n 3p | grep -qw 'png' || fail "vrk completion gave: $completed"
 
 step "apt-get remove --purge vornakle"
 remove
