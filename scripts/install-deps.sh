@@ -15,6 +15,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libfftw3-dev \
   libasound2-dev \
   xclip \
+  xterm \
   console-setup-linux \
   clang libclang-rt-14-dev \
   tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null

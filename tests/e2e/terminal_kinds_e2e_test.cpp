@@ -257,5 +257,50 @@ TEST_F(TerminalKinds, KeysBeyondTheBiosBufferAreDropped) {
   ExpectRestored(tmux, "0");
 }
 
+// A real xterm under Xvfb with bold not drawn bright (boldColors off, as VTE, kitty and alacritty
+// do by default) and no UTF-8 locale: the dark grey of the logo and the key hints is there, and
+// the rules are the line-drawing set's unbroken lines, not a row of dashes.
+TEST_F(TerminalKinds, InARealXtermDarkGreyShowsAndRulesAreLines) {
+  if (!HaveTool("xterm")) GTEST_SKIP() << "xterm is not installed (Debian package xterm)";
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  if (!HaveTool("import")) GTEST_SKIP() << "import is not installed (Debian package imagemagick)";
+  PutIssueFile(dir);
+  constexpr int kWidth = 640;
+  constexpr int kHeight = 400;
+  Xvfb xvfb(kWidth, kHeight);
+  if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
+  Process xterm({"/usr/bin/xterm", "-geometry", "80x25+0+0", "-xrm", "XTerm*boldColors: false",
+                 "-e", "sh", "-c",
+                 std::string(kTerminalEnvironment) + " exec " + Quote(ReaderPath()) + " -n"},
+                {{"DISPLAY", xvfb.display()}, {"LANG", "C"}, {"LC_ALL", "C"}}, dir.path(),
+                dir / "out.txt", dir / "err.txt");
+  // xterm's dark grey (colour 8, grey50) in the shot, and the longest unbroken run of lit
+  // pixels along one pixel row of the screen's first text row.
+  constexpr std::uint8_t kGrey50 = 0x7F;
+  int grey = 0;
+  int longestRun = 0;
+  const bool drawn = WaitUntil([&] {
+    const std::vector<std::uint8_t> shot = xvfb.Screenshot(dir);
+    if (shot.empty()) return false;
+    grey = 0;
+    longestRun = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      int run = 0;
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint8_t* p = &shot[static_cast<std::size_t>((y * kWidth + x) * 3)];
+        grey += p[0] == kGrey50 && p[1] == kGrey50 && p[2] == kGrey50;
+        const bool lit = p[0] != 0 || p[1] != 0 || p[2] != 0;
+        run = lit ? run + 1 : 0;
+        if (y >= 2 && y < 15 && run > longestRun && x < 80 * 6) longestRun = run;
+      }
+    }
+    return grey > 300 && longestRun > 70 * 6;
+  });
+  EXPECT_TRUE(drawn) << grey << " dark grey pixels; the rule's longest run " << longestRun
+                     << " pixels\n" << ReadFile(dir / "err.txt");
+  xterm.Signal(SIGTERM);
+  xterm.Wait();
+}
+
 }  // namespace
 }  // namespace e2e

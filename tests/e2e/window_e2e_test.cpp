@@ -2,10 +2,12 @@
 // set and the palette; the 4:3 area; keys through the X server; the reader's menu and its end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "e2e_support.h"
 #include "standard_font.h"
@@ -215,6 +217,30 @@ TEST_F(Window, TheReaderShowsItsMenuAndEndsWithBye) {
     reader.Signal(SIGTERM);
   }
   EXPECT_EQ(reader.Wait(), 0);
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
+}
+
+// Keys beyond the BIOS buffer are dropped as a PC drops them: forty F1 at once (each flashes
+// for 0.4 s) keep at most the fifteen the buffer holds, so an Escape a second later ends the
+// reader within about six seconds, not after the sixteen the forty would take.
+TEST_F(Window, KeysBeyondTheBiosBufferAreDropped) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+  if (!PutIssueFile(dir)) GTEST_SKIP() << "the issue file is not built (content/ incomplete)";
+  Process reader({ReaderPath(), "-n"}, Environment(), dir.path(), dir / "out.txt",
+                 dir / "err.txt");
+  ASSERT_TRUE(WaitUntil([&] { return Xdotool("search --name 'Vornakle 00h'"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the start-up flash
+  Xdotool("search --name 'Vornakle 00h' windowfocus --sync");
+  std::string burst;
+  for (int i = 0; i < 40; ++i) burst += " F1";
+  ASSERT_TRUE(Xdotool("search --name 'Vornakle 00h' key --delay 2" + burst));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto escaped = std::chrono::steady_clock::now();
+  Key("Escape");  // the window goes with it: xdotool may complain
+  EXPECT_EQ(reader.Wait(std::chrono::milliseconds(30000)), 0);
+  const auto took = std::chrono::steady_clock::now() - escaped;
+  EXPECT_LT(took, std::chrono::milliseconds(9000));
+  EXPECT_GT(took, std::chrono::milliseconds(2500)) << "the flashes of the keys kept";
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
 }
 
