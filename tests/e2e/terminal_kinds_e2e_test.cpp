@@ -37,6 +37,24 @@ char ProcessState(int pid) {
   return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
+// The demo's count of keys (row 8, columns 51-55) once it has stayed the same for two seconds.
+int SettledKeyCount(Tmux& tmux) {
+  int last = -1;
+  auto since = std::chrono::steady_clock::now();
+  for (;;) {
+    const std::vector<std::string> rows = tmux.Rows();
+    const int count = rows.size() > 7 && rows[7].size() >= 55 ? std::atoi(rows[7].substr(50, 5).c_str()) : 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (count != last) {
+      last = count;
+      since = now;
+    } else if (now - since > std::chrono::seconds(2)) {
+      return count;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 class TerminalKinds : public testing::Test {
  protected:
   void SetUp() override {
@@ -235,25 +253,20 @@ TEST_F(TerminalKinds, WithoutUtf8TheLineDrawingSetDrawsTheBoxes) {
 }
 
 TEST_F(TerminalKinds, KeysBeyondTheBiosBufferAreDropped) {
-  // Each F1 flashes the screen for 0.4 s. Forty at once keep at most the fifteen the BIOS
-  // buffer holds, so an Escape a second later ends the reader within about six seconds, not
-  // sixteen.
-  const bool builtIssue = PutIssueFile(dir);
-  if (!builtIssue) GTEST_SKIP() << "the issue file is not built (content/ incomplete)";
+  // The program takes 0.4 s over each key, as the reader does with F1's flash. Of forty keys
+  // typed at once, those that find the BIOS buffer full are dropped, as on a PC, instead of
+  // taking effect one by one long after they were typed.
   Tmux tmux(80, 25);
   ASSERT_TRUE(tmux.ok());
-  Run(tmux, Quote(ReaderPath()) + " -n", "");
-  ASSERT_TRUE(tmux.WaitForText("Welcome aboard")) << tmux.Capture();
+  Run(tmux, Quote(DemoPath()) + " slow", "");
+  ASSERT_TRUE(tmux.WaitForText("HOST DEMO"));
   std::string burst;
-  for (int i = 0; i < 40; ++i) burst += " F1";
+  for (int i = 0; i < 40; ++i) burst += " a";
   tmux.Keys(burst);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const auto escaped = std::chrono::steady_clock::now();
+  const int taken = SettledKeyCount(tmux);
+  EXPECT_GE(taken, 15);
+  EXPECT_LE(taken, 30) << "the keys beyond the buffer were kept";
   tmux.Keys("Escape");
-  ASSERT_TRUE(tmux.WaitForText("EXIT=0", std::chrono::milliseconds(20000))) << tmux.Capture();
-  const auto took = std::chrono::steady_clock::now() - escaped;
-  EXPECT_LT(took, std::chrono::milliseconds(9000));
-  EXPECT_GT(took, std::chrono::milliseconds(3000)) << "the flashes of the keys kept";
   ExpectRestored(tmux, "0");
 }
 

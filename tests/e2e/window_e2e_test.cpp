@@ -220,28 +220,24 @@ TEST_F(Window, TheReaderShowsItsMenuAndEndsWithBye) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
 }
 
-// Keys beyond the BIOS buffer are dropped as a PC drops them: forty F1 at once (each flashes
-// for 0.4 s) keep at most the fifteen the buffer holds, so an Escape a second later ends the
-// reader within about six seconds, not after the sixteen the forty would take.
+// Keys beyond the BIOS buffer are dropped as a PC drops them. The demo takes 0.4 s over each
+// key, as the reader does with F1's flash; of forty keys typed at once it must not get them
+// all, one by one long after they were typed.
 TEST_F(Window, KeysBeyondTheBiosBufferAreDropped) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-  if (!PutIssueFile(dir)) GTEST_SKIP() << "the issue file is not built (content/ incomplete)";
-  Process reader({ReaderPath(), "-n"}, Environment(), dir.path(), dir / "out.txt",
-                 dir / "err.txt");
+  Process demo({DemoPath(), "slow"}, Environment(), dir.path(), dir / "out.txt", dir / "err.txt");
   ASSERT_TRUE(WaitUntil([&] { return Xdotool("search --name 'Vornakle 00h'"); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the start-up flash
   Xdotool("search --name 'Vornakle 00h' windowfocus --sync");
   std::string burst;
-  for (int i = 0; i < 40; ++i) burst += " F1";
+  for (int i = 0; i < 40; ++i) burst += " a";
   ASSERT_TRUE(Xdotool("search --name 'Vornakle 00h' key --delay 2" + burst));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const auto escaped = std::chrono::steady_clock::now();
+  // 40 keys kept would take 16 s; the buffer's 15 and those taken meanwhile, about 6.
+  std::this_thread::sleep_for(std::chrono::seconds(12));
   Key("Escape");  // the window goes with it: xdotool may complain
-  EXPECT_EQ(reader.Wait(std::chrono::milliseconds(30000)), 0);
-  const auto took = std::chrono::steady_clock::now() - escaped;
-  EXPECT_LT(took, std::chrono::milliseconds(9000));
-  EXPECT_GT(took, std::chrono::milliseconds(2500)) << "the flashes of the keys kept";
-  EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(demo.Wait(std::chrono::milliseconds(30000)), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3))
+      << "keys beyond the buffer were kept";
 }
 
 // No sound device: the audio library's own search (eight lines of ALSA errors) stays off

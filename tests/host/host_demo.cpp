@@ -2,7 +2,8 @@
 // the BIOS code of every key, and ends on Escape, as the reader does, through whatever host the
 // environment picks. Arguments: "tone" plays a changing tone from the timer interrupt, "flash"
 // runs a palette flash first, "cursor" shows the hardware cursor, "crash" dies of SIGSEGV at the
-// first key, "stall" stops waiting for keys after the first one (the end must come by signal).
+// first key, "stall" stops waiting for keys after the first one (the end must come by signal),
+// "slow" takes 0.4 s over each key (as the reader's F1 and F2 do with their flash).
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +138,7 @@ void Say(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool tone = false, flash = false, cursor = false, crash = false, stall = false;
+  bool tone = false, flash = false, cursor = false, crash = false, stall = false, slow = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     tone |= arg == "tone";
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     cursor |= arg == "cursor";
     crash |= arg == "crash";
     stall |= arg == "stall";
+    slow |= arg == "slow";
   }
   pc::Machine machine;
   pc::SetCurrent(&machine);
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
     if (crash) std::raise(SIGSEGV);
     if (key == 0x011B) break;
     ShowKey(key);
+    if (slow) pc::PauseMs(400);
     if (stall) {
       for (;;) pc::PauseMs(1000);
     }
