@@ -26,7 +26,10 @@ TEST(TuneLimits, TheSevenTunesKeepTheLimits) {
   std::string error;
   ASSERT_TRUE(issue::LoadSources(VORNAKLE_CONTENT_DIR, sources, error)) << error;
   ASSERT_EQ(sources.modules.size(), static_cast<std::size_t>(vornakle::kTuneCount));
-  tunecheck::CheckOptions options;  // 240 s, the 20 s limit, cuts of 20 dB
+  // Two minutes reach past every tune's loop seam (the latest comes at 84 s) by more than the
+  // 20 s limit, at half the work of check-tune's default of 240 s.
+  tunecheck::CheckOptions options;  // the 20 s limit, cuts of 20 dB
+  options.seconds = 120;
   options.leadChannel = kLead;
   std::array<Report, vornakle::kTuneCount> reports;
   for (int k = 1; k <= vornakle::kTuneCount; ++k) {
