@@ -81,10 +81,9 @@ std::string Roff(const std::string& text) {
   return out;
 }
 
+// The help's own words, closed by a full stop (their first letter stays: "bin", "html").
 std::string Sentence(std::string text) {
-  if (text.empty()) return text;
-  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  if (text.back() != '.') text += '.';
+  if (!text.empty() && text.back() != '.') text += '.';
   return text;
 }
 
