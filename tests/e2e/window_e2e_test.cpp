@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "e2e_support.h"
@@ -222,7 +223,7 @@ TEST_F(Window, TheReaderShowsItsMenuAndEndsWithBye) {
 
 // Keys beyond the BIOS buffer are dropped as a PC drops them. The demo takes 0.4 s over each
 // key, as the reader does with F1's flash; of forty keys typed at once it must not get them
-// all, one by one long after they were typed.
+// all, one by one long after they were typed (the window kept 64 more).
 TEST_F(Window, KeysBeyondTheBiosBufferAreDropped) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
   Process demo({DemoPath(), "slow"}, Environment(), dir.path(), dir / "out.txt", dir / "err.txt");
@@ -231,13 +232,20 @@ TEST_F(Window, KeysBeyondTheBiosBufferAreDropped) {
   std::string burst;
   for (int i = 0; i < 40; ++i) burst += " a";
   ASSERT_TRUE(Xdotool("search --name 'Vornakle 00h' key --delay 2" + burst));
-  // 40 keys kept would take 16 s; the buffer's 15 and those taken meanwhile, about 6.
-  std::this_thread::sleep_for(std::chrono::seconds(12));
-  Key("Escape");  // the window goes with it: xdotool may complain
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(demo.Wait(std::chrono::milliseconds(30000)), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3))
-      << "keys beyond the buffer were kept";
+  // Escape (one that finds the buffer full is dropped too, so it is pressed until the demo ends).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::optional<int> status;
+  for (int i = 0; i < 15 && !status; ++i) {
+    Key("Escape");  // the window goes with it: xdotool may complain
+    status = demo.Wait(std::chrono::milliseconds(2000));
+  }
+  ASSERT_EQ(status, 0);
+  const std::string out = ReadFile(dir / "out.txt");
+  const std::size_t at = out.find("demo took ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const int taken = std::atoi(out.c_str() + at + 10);
+  EXPECT_GE(taken, 15) << out;
+  EXPECT_LE(taken, 30) << "the keys beyond the buffer were kept";
 }
 
 // No sound device: the audio library's own search (eight lines of ALSA errors) stays off

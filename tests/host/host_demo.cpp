@@ -3,7 +3,8 @@
 // environment picks. Arguments: "tone" plays a changing tone from the timer interrupt, "flash"
 // runs a palette flash first, "cursor" shows the hardware cursor, "crash" dies of SIGSEGV at the
 // first key, "stall" stops waiting for keys after the first one (the end must come by signal),
-// "slow" takes 0.4 s over each key (as the reader's F1 and F2 do with their flash).
+// "slow" takes 0.4 s over each key (as the reader's F1 and F2 do with their flash) and says at
+// the end how many it took.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     }
   }
   if (tone) StopTone();
+  if (slow) Say("demo took " + std::to_string(keyCount) + " keys\n");
   pc::bios::SetMode3();
   Say("demo bye\n");
   host->Finish();
