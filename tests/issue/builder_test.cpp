@@ -99,6 +99,16 @@ TEST(BuildIssue, RefusesBadSourcesNamingThePlace) {
        "articles/3.txt:4:12: character U+2014 is not in the PC code page"},
       {"a tab", 3, article3("a\ttab"), "articles/3.txt:4:2: character U+0009"},
       {"not UTF-8", 3, article3("bad \xFF byte"), "articles/3.txt:4:5: bytes that are not UTF-8"},
+      // Overlong forms would let one character pass as another ("/" as C0 AF).
+      {"overlong slash", 3, article3("a \xC0\xAF b"),
+       "articles/3.txt:4:3: bytes that are not UTF-8 (an overlong form)"},
+      {"overlong in three bytes", 3, article3("\xE0\x80\xAF"),
+       "articles/3.txt:4:1: bytes that are not UTF-8 (an overlong form)"},
+      {"a surrogate", 3, article3("x\xED\xA0\x80"), "articles/3.txt:4:2: bytes that are not UTF-8 (a surrogate"},
+      {"above U+10FFFF", 3, article3("\xF4\x90\x80\x80"),
+       "articles/3.txt:4:1: bytes that are not UTF-8 (a value above U+10FFFF)"},
+      {"cut short", 3, article3("ab\xE2\x94"), "articles/3.txt:4:3: bytes that are not UTF-8 (a sequence cut short)"},
+      {"lead overlong", 0, "one\n\xC1\x81\nthree\nfour\n", "lead.txt:2:1: bytes that are not UTF-8"},
       {"a reserved value", 3, article3("note \xE2\x99\xAA"), "articles/3.txt:4: column 6"},
       {"lead count", 0, "only\ntwo\n", "lead.txt: has 2 lines"},
   };

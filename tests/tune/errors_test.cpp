@@ -36,6 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
     Source, CompileErrors,
     ::testing::Values(
         ErrorCase{"unknown keyword", Header() + "tempi 60\n", "5:1", "unknown keyword \"tempi\""},
+        ErrorCase{"overlong UTF-8 in a comment", Header() + "; \xC0\xAF\n", "5:3",
+                  "not UTF-8 (an overlong form)"},
+        ErrorCase{"a surrogate in a comment", "speed 3 ; \xED\xB0\x80\n", "1:11",
+                  "not UTF-8 (a surrogate"},
         ErrorCase{"speed out of range", "speed 32\n", "1:7", "from 1 to 31"},
         ErrorCase{"tempo that would be a speed", "tempo 20\n", "1:7", "32 to 127"},
         ErrorCase{"title without quotes", "title Ignition\n", "1:7", "double quotes"},

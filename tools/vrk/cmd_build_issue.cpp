@@ -1,9 +1,9 @@
 // vrk build-issue: the issue file from content/ (articles, leading lines, tunes).
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 
 #include "builder.h"
 #include "command.h"
+#include "files.h"
 
 namespace {
 
@@ -20,24 +20,14 @@ void Run(const Options& options) {
       !issue::BuildIssue(sources, file, error)) {
     throw vrk::Failure{error, 1};
   }
-  // Written beside the target and renamed into place, so a refusal or a failure never leaves a
-  // half-written issue file.
-  const std::filesystem::path target(options.output);
-  std::filesystem::path temporary = target;
-  temporary += ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw vrk::Failure{options.output + ": cannot be written", 1};
-    }
+  // Written whole or not at all: a refusal or a failure never leaves a half-written issue file.
+  vrk_io::OutputFile out(options.output);
+  out.Write(file);
+  out.Commit();
+  if (out.IsStandardOutput()) {
+    std::fprintf(stderr, "vrk build-issue: wrote %zu bytes\n", file.size());
+    return;
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) throw vrk::Failure{options.output + ": " + ec.message(), 1};
   std::printf("vrk build-issue: wrote %s (%zu bytes)\n", options.output.c_str(), file.size());
 }
 
@@ -47,7 +37,7 @@ void Setup(CLI::App& app) {
   command->add_option("--content", options->contentDir,
                       "Folder with lead.txt, articles/01.txt..10.txt and tunes/")
       ->required();
-  command->add_option("-o,--output", options->output, "The issue file to write")->required();
+  command->add_option("-o,--output", options->output, "The issue file to write (- for standard output)")->required();
   command->callback([options] { Run(*options); });
 }
 

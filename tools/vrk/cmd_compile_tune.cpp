@@ -1,13 +1,13 @@
 // vrk compile-tune: turns a tune source (the text tune format) into a packed module of the exact
 // size its tune number asks for.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "assets/tables.h"
 #include "command.h"
 #include "compiler.h"
+#include "files.h"
+#include "options.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ struct Options {
 };
 
 void Run(const Options& options) {
-  std::ifstream in(options.source, std::ios::binary);
-  if (!in) throw vrk::Failure{"cannot open " + options.source};
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes =
+      vrk_io::ReadInput(options.source, vrk_io::kMaxTuneSourceBytes, "a tune source");
+  const std::string text(bytes.begin(), bytes.end());
 
   std::size_t size = options.size;
   if (size == 0) {
@@ -39,10 +39,9 @@ void Run(const Options& options) {
   std::vector<std::uint8_t> module;
   std::string error;
   if (!tune::CompileTune(text, options.source, size, module, error)) throw vrk::Failure{error};
-  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-  out.close();
-  if (!out) throw vrk::Failure{"cannot write " + options.output};
+  vrk_io::OutputFile out(options.output);
+  out.Write(module);
+  out.Commit();
 }
 
 void Setup(CLI::App& app) {
@@ -50,10 +49,10 @@ void Setup(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "compile-tune", "Compile a tune source (N-name.tune) into a module of tune N's exact size");
   command->add_option("SRC", options.source, "the tune source")->required();
-  command->add_option("-o", options.output, "the module to write")->required();
+  command->add_option("-o", options.output, "the module to write (- for standard output)")->required();
   command->add_option("--size", options.size,
                       "pad to this many bytes (default: the size of tune N from the file name)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{65535}));
+      ->check(vrk::WholeNumber(1, 65535));
   command->callback([] { Run(options); });
 }
 

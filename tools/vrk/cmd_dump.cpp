@@ -1,10 +1,8 @@
 // vrk dump: prints a packed module in the text tune format, which compile-tune reads back.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "command.h"
 #include "compiler.h"
+#include "files.h"
 
 namespace {
 
@@ -14,21 +12,14 @@ struct Options {
 };
 
 void Run(const Options& options) {
-  std::ifstream in(options.module, std::ios::binary);
-  if (!in) throw vrk::Failure{"cannot open " + options.module};
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes =
+      vrk_io::ReadInput(options.module, vrk_io::kMaxModuleBytes, "a module");
   std::string text;
   std::string error;
   if (!tune::DumpTune(bytes, text, error)) throw vrk::Failure{options.module + ": " + error};
-  if (options.output.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return;
-  }
-  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw vrk::Failure{"cannot write " + options.output};
+  vrk_io::OutputFile out(options.output.empty() ? "-" : options.output);
+  out.Write(text);
+  out.Commit();
 }
 
 void Setup(CLI::App& app) {

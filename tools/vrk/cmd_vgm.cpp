@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assets/tables.h"
 #include "command.h"
+#include "files.h"
+#include "options.h"
+#include "utf8.h"
 #include "tune_source.h"
 #include "music/player.h"
 #include "pc/machine.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using vrk::Bytes;
-using vrk::ReadFile;
 using vrk::TuneFromIssue;
 
 constexpr std::uint32_t kVgmRate = 44100;
@@ -86,14 +86,11 @@ void PutGd3String(Bytes& out, std::string_view text) {
     out.push_back(static_cast<std::uint8_t>(u >> 8));
   };
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
+    char32_t c = 0;
+    const char* why = "";
+    // The text was checked before the run began.
+    if (!vrk_io::NextCodePoint(text, i, c, why)) throw vrk::Failure{std::string("GD3 text: ") + why};
     std::uint32_t cp = c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra > 0) cp = c & (0x3F >> extra);
-    ++i;
-    for (; extra > 0 && i < text.size(); --extra, ++i) {
-      cp = cp << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
     if (cp >= 0x10000) {
       cp -= 0x10000;
       unit(0xD800 + (cp >> 10));
@@ -173,9 +170,8 @@ Bytes MakeVgm(const std::vector<TimedWrite>& writes, std::uint64_t totalSamples,
 }
 
 void WriteVgm(const Bytes& module, double seconds, const Tag& tag, const std::string& output) {
-  if (module.size() > 0xFFFF) throw vrk::Failure{"a module holds at most 65535 bytes"};
-  if (!(seconds > 0) || seconds > 24 * 3600) throw vrk::Failure{"--seconds must be above 0"};
   const auto total = static_cast<std::uint64_t>(std::llround(seconds * pc::kSampleRate));
+  vrk_io::OutputFile out(output);
   pc::Machine machine;
   pc::SetCurrent(&machine);
   WriteLog log(machine);
@@ -192,10 +188,8 @@ void WriteVgm(const Bytes& module, double seconds, const Tag& tag, const std::st
   machine.SetObserver(nullptr);
   pc::SetCurrent(nullptr);
   const Bytes vgm = MakeVgm(log.writes, total, tag);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(vgm.data()), static_cast<std::streamsize>(vgm.size()));
-  out.close();
-  if (!out) throw vrk::Failure{"cannot write " + output};
+  out.Write(vgm);
+  out.Commit();
   std::printf("%zu register writes, %llu samples at 44100 Hz\n", log.writes.size(),
               static_cast<unsigned long long>(ToVgm(total)));
 }
@@ -215,18 +209,31 @@ void Setup(CLI::App& app) {
   CLI::App* command = app.add_subcommand("vgm", "Write a tune's register stream as a VGM file");
   command->add_option("ISSUE", options.issue, "the issue file (m-vrk00h.dat)");
   auto* tune = command->add_option("--tune", options.tune, "tune number 1..7")
-                   ->check(CLI::Range(1, vornakle::kTuneCount));
+                   ->check(vrk::WholeNumber(1, vornakle::kTuneCount));
   command->add_option("--module", options.module, "a module file in place of ISSUE --tune K")
       ->excludes(tune);
-  command->add_option("--title", options.title, "track name for the GD3 tag (with --module)");
-  command->add_option("--author", options.author, "author for the GD3 tag (with --module)");
-  command->add_option("--seconds", options.seconds, "length of the log")->required();
+  // GD3 strings are UTF-16: only text that is UTF-8 can become one.
+  const CLI::Validator utf8(
+      [](std::string& text) {
+        const auto fault = vrk_io::FindUtf8Fault(text);
+        return fault ? "column " + std::to_string(fault->column) + ": bytes that are not UTF-8 (" +
+                           fault->why + ")"
+                     : std::string();
+      },
+      "UTF-8");
+  command->add_option("--title", options.title, "track name for the GD3 tag (with --module)")
+      ->check(utf8);
+  command->add_option("--author", options.author, "author for the GD3 tag (with --module)")
+      ->check(utf8);
+  command->add_option("--seconds", options.seconds, "length of the log")
+      ->required()
+      ->check(vrk::Seconds(24 * 3600));
   command->add_option("-o", options.output, "the VGM file to write")->required();
   command->callback([] {
     if (!options.module.empty()) {
       if (!options.issue.empty()) throw vrk::Failure{"give ISSUE --tune K or --module FILE"};
       Tag tag{options.title, options.author};
-      WriteVgm(ReadFile(options.module), options.seconds, tag, options.output);
+      WriteVgm(vrk::ReadModule(options.module), options.seconds, tag, options.output);
       return;
     }
     if (options.issue.empty() || options.tune == 0) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command.h"
+#include "files.h"
 
 namespace vrk {
 namespace {
@@ -41,6 +42,13 @@ int main(int argc, char** argv) {
   } catch (const vrk::Failure& failure) {
     std::fprintf(stderr, "vrk: %s\n", failure.message.c_str());
     return failure.exitCode;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vrk: %s\n", e.what());
+    return 1;
+  }
+  // What went to standard output counts as written only once it has reached it.
+  try {
+    vrk_io::FinishStandardOutput();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vrk: %s\n", e.what());
     return 1;

@@ -1,30 +1,41 @@
 // Reading a tune by path for vrk's music commands.
 #include "tune_source.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "assets/tables.h"
 #include "command.h"
+#include "compiler.h"
+#include "files.h"
 
 namespace vrk {
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{"cannot open " + path};
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+Bytes ReadModule(const std::string& path) {
+  Bytes module;
+  try {
+    module = vrk_io::ReadInput(path, vrk_io::kMaxModuleBytes, "a module");
+  } catch (const vrk_io::FileError& e) {
+    throw Failure{e.what()};
+  }
+  if (module.empty()) throw Failure{path + ": is empty, which is no module"};
+  // The player defines what every byte string does, so a damaged module still plays as the
+  // reader would play it; the format's own reading says what is wrong with it.
+  std::string text;
+  std::string error;
+  if (!tune::DumpTune(module, text, error)) {
+    std::fprintf(stderr, "vrk: warning: %s: not a well-formed module (%s); played as the reader "
+                 "plays it\n", path.c_str(), error.c_str());
+  }
+  return module;
 }
 
 Bytes TuneFromIssue(const std::string& path, int k) {
-  const Bytes issue = ReadFile(path);
-  const std::uint32_t offset = vornakle::TuneOffset(k);
-  const std::uint32_t size = vornakle::Tune(k).size;
-  if (issue.size() < offset + size) {
-    throw Failure{path + ": too short for tune " + std::to_string(k) + " (" +
-                  std::to_string(size) + " bytes from offset " + std::to_string(offset) +
-                  ", the file has " + std::to_string(issue.size()) + ")"};
+  try {
+    return vrk_io::ReadInputRange(path, vornakle::TuneOffset(k), vornakle::Tune(k).size,
+                                  "tune " + std::to_string(k));
+  } catch (const vrk_io::FileError& e) {
+    throw Failure{e.what()};
   }
-  return Bytes(issue.begin() + offset, issue.begin() + offset + size);
 }
 
 }  // namespace vrk

@@ -8,10 +8,12 @@ namespace vrk {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The file's bytes; vrk::Failure when it cannot be read.
-Bytes ReadFile(const std::string& path);
-// Tune k's bytes from an issue file, read by path, at the offset the built-in table gives;
-// vrk::Failure when the file is too short for it.
+// A module file's bytes: a regular file of 1 to 65535 bytes, else vrk::Failure. A module that
+// the player plays but the format does not allow is kept, with a warning on standard error
+// that says what is wrong with it.
+Bytes ReadModule(const std::string& path);
+// Tune k's bytes from an issue file, read by path at the offset the built-in table gives;
+// vrk::Failure when the file is not regular or too short for it.
 Bytes TuneFromIssue(const std::string& path, int k);
 
 }  // namespace vrk

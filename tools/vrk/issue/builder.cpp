@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "assets/tables.h"
 #include "compiler.h"
+#include "files.h"
 #include "issue/article.h"
 #include "pc/cp437.h"
+#include "utf8.h"
 
 namespace issue {
 namespace {
@@ -27,48 +26,21 @@ std::string Where(const std::string& file, std::size_t line, std::size_t column 
   return where + ": ";
 }
 
-// Decodes the UTF-8 sequence at text[i] and moves i past it; ok false on a malformed one.
-char32_t NextCodePoint(std::string_view text, std::size_t& i, bool& ok) {
-  auto at = [&](std::size_t n) { return static_cast<unsigned char>(text[n]); };
-  const unsigned char lead = at(i);
-  std::size_t extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    c = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    c = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    c = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    c = lead & 0x07u;
-  } else {
-    ok = false;
-    return 0;
-  }
-  for (std::size_t n = 1; n <= extra; ++n) {
-    if (i + n >= text.size() || (at(i + n) & 0xC0) != 0x80) {
-      ok = false;
-      return 0;
-    }
-    c = (c << 6) | (at(i + n) & 0x3Fu);
-  }
-  i += extra + 1;
-  ok = true;
-  return c;
-}
-
-bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot be read";
+// A source of at most maxBytes, read as vrk reads every input.
+bool ReadSource(const fs::path& path, std::size_t maxBytes, std::string_view what,
+                std::vector<std::uint8_t>& bytes, std::string& error) {
+  try {
+    bytes = vrk_io::ReadInput(path.string(), maxBytes, what);
+    return true;
+  } catch (const vrk_io::FileError& e) {
+    error = e.what();
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
 }
+
+// The most UTF-8 bytes a text of `lines` lines can take: 80 characters of at most three bytes
+// (every character of the PC code page lies below U+10000) and a CR LF each.
+std::size_t MaxTextBytes(std::size_t lines) { return lines * (80 * 3 + 2); }
 
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -94,10 +66,10 @@ bool ToCodePage(std::string_view utf8, const std::string& fileName,
       continue;
     }
     open = true;
-    bool ok = true;
-    char32_t c = NextCodePoint(utf8, i, ok);
-    if (!ok) {
-      error = Where(fileName, lineNumber, column) + "bytes that are not UTF-8";
+    char32_t c = 0;
+    const char* why = "";
+    if (!vrk_io::NextCodePoint(utf8, i, c, why)) {
+      error = Where(fileName, lineNumber, column) + "bytes that are not UTF-8 (" + why + ")";
       return false;
     }
     int code = c < 0x80 && c >= 0x20 && c != 0x7F ? static_cast<int>(c) : pc::UnicodeToCp437(c);
@@ -249,14 +221,21 @@ bool LoadSources(const std::string& contentDir, IssueSources& sources, std::stri
   const fs::path dir(contentDir);
   sources = IssueSources{};
   sources.leadName = (dir / "lead.txt").string();
-  if (!ReadFile(dir / "lead.txt", sources.leadText, error)) return false;
+  if (!ReadSource(dir / "lead.txt", MaxTextBytes(kLeadingLines), "the leading lines",
+                  sources.leadText, error)) {
+    return false;
+  }
   for (int k = 1; k <= kArticleCount; ++k) {
     char name[8];
     std::snprintf(name, sizeof name, "%02d.txt", k);
     fs::path path = dir / "articles" / name;
     sources.articleNames.push_back(path.string());
     sources.articles.emplace_back();
-    if (!ReadFile(path, sources.articles.back(), error)) return false;
+    const auto lines = static_cast<std::size_t>(vornakle::Article(k).lineCount);
+    if (!ReadSource(path, MaxTextBytes(lines), "article " + std::to_string(k) + " (" +
+                    std::to_string(lines) + " lines)", sources.articles.back(), error)) {
+      return false;
+    }
   }
   for (int n = 1; n <= kTuneCount; ++n) {
     const fs::path tunes = dir / "tunes";
@@ -278,8 +257,12 @@ bool LoadSources(const std::string& contentDir, IssueSources& sources, std::stri
       return false;
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(found[0], bytes, error)) return false;
-    if (found[0].extension() == ".tune") {
+    const bool source = found[0].extension() == ".tune";
+    if (!ReadSource(found[0], source ? vrk_io::kMaxTuneSourceBytes : vrk_io::kMaxModuleBytes,
+                    source ? "a tune source" : "a module", bytes, error)) {
+      return false;
+    }
+    if (source) {
       std::vector<std::uint8_t> module;
       if (!tune::CompileTune(AsText(bytes), found[0].string(), vornakle::Tune(n).size, module,
                              error)) {

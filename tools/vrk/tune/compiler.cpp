@@ -3,11 +3,15 @@
 #include "compiler.h"
 
 #include "model.h"
+#include "utf8.h"
 
 namespace tune {
 
 bool CompileTune(std::string_view source, const std::string& fileName, std::size_t exactSize,
                  std::vector<std::uint8_t>& module, std::string& error) {
+  // Comments may hold any character, but only as UTF-8.
+  error = vrk_io::Utf8Refusal(source, fileName);
+  if (!error.empty()) return false;
   Tune parsed;
   std::vector<std::uint8_t> bytes;
   if (!ParseTune(source, fileName, parsed, error)) return false;

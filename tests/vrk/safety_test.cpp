@@ -1,0 +1,273 @@
+// vrk against what a hostile or unlucky user gives it: a full disk, links and devices as
+// outputs, fifos and endless devices as inputs, numbers out of range, empty and damaged modules.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "assets/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VrkSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vrk-safety-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  void Put(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs "vrk ARGS" through sh in the folder run/ (after `prefix`, e.g. a ulimit), with a time
+  // limit so that a vrk that blocks or runs away fails the test instead of hanging it. Standard
+  // output goes to the file out unless stdoutTo names another; gives the exit code (124 on the
+  // time limit).
+  int Vrk(const std::string& args, const std::string& prefix = "", const std::string& stdoutTo = "") {
+    const std::string command = "cd " + Path("run") + " || exit 9; " + prefix + " timeout 20 " +
+                                VRK_PATH + " " + args + " >" + (stdoutTo.empty() ? Path("out") : stdoutTo) +
+                                " 2>" + Path("err") + "; rc=$?; wait; exit $rc";
+    const int status = std::system(("sh -c '" + command + "'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Err() const { return Get("err"); }
+
+  // A module of tune 6's size, compiled from the shipped source.
+  void MakeModule(const std::string& name) {
+    ASSERT_EQ(Vrk(std::string("compile-tune ") + VORNAKLE_CONTENT_DIR +
+                  "/tunes/6-vornakle-theme.tune -o " + Path(name)),
+              0)
+        << Err();
+  }
+  void MakeIssue(const std::string& name) {
+    ASSERT_EQ(Vrk(std::string("build-issue --content ") + VORNAKLE_CONTENT_DIR + " -o " + Path(name)), 0)
+        << Err();
+  }
+
+  fs::path dir;
+};
+
+// The writers, each with an output that is more than the few blocks a file may take below.
+struct Writer {
+  const char* name;
+  std::string args;  // OUT stands for the output's path
+};
+
+std::vector<Writer> Writers(const std::string& issue, const std::string& module,
+                            const std::string& regs) {
+  return {
+      {"build-issue", std::string("build-issue --content ") + VORNAKLE_CONTENT_DIR + " -o OUT"},
+      {"compile-tune", std::string("compile-tune ") + VORNAKLE_CONTENT_DIR + "/tunes/6-vornakle-theme.tune -o OUT"},
+      {"dump", "dump " + module + " -o OUT"},
+      {"render", "render " + issue + " --tune 6 --seconds 2 -o OUT"},
+      {"vgm", "vgm " + issue + " --tune 6 --seconds 3 -o OUT"},
+      {"opl", "opl " + regs + " -o OUT"},
+  };
+}
+
+std::string WithOut(std::string args, const std::string& out) {
+  return args.replace(args.find("OUT"), 3, out);
+}
+
+TEST_F(VrkSafety, AFullDiskLeavesTheOldFileAndNoPieceOfTheNewOne) {
+  MakeIssue("issue.dat");
+  MakeModule("tune.mod");
+  Put("stream.regs", "0 01 20\n0 B0 31\nend 20000\n");
+  for (const Writer& w : Writers(Path("issue.dat"), Path("tune.mod"), Path("stream.regs"))) {
+    SCOPED_TRACE(w.name);
+    Put("run/out.bin", "old");
+    // Two blocks (of 512 or 1024 bytes, as the shell counts) may be written, then writes fail with EFBIG as on a full disk.
+    EXPECT_EQ(Vrk(WithOut(w.args, "out.bin"), "trap \"\" XFSZ; ulimit -f 2;"), 1);
+    EXPECT_NE(Err().find("out.bin: cannot be written"), std::string::npos) << Err();
+    EXPECT_EQ(Get("run/out.bin"), "old");
+    EXPECT_EQ(Names("run"), std::vector<std::string>{"out.bin"});
+    // Without the limit the same command succeeds, so the limit was what failed it.
+    EXPECT_EQ(Vrk(WithOut(w.args, "out.bin")), 0) << Err();
+    EXPECT_GT(fs::file_size(Path("run/out.bin")), 2048u);
+    EXPECT_EQ(Names("run"), std::vector<std::string>{"out.bin"});
+  }
+}
+
+TEST_F(VrkSafety, OutputsNeverGoThroughALinkAndDevicesStayDevices) {
+  MakeIssue("issue.dat");
+  MakeModule("tune.mod");
+  Put("stream.regs", "0 01 20\nend 2000\n");
+  for (const Writer& w : Writers(Path("issue.dat"), Path("tune.mod"), Path("stream.regs"))) {
+    SCOPED_TRACE(w.name);
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    Put("victim", "kept");
+    fs::create_symlink(Path("victim"), Path("run/out.bin"));
+    fs::create_symlink(Path("victim"), Path("run/out.bin.part"));
+    fs::create_symlink(Path("run/nowhere"), Path("run/dangling"));
+    EXPECT_EQ(Vrk(WithOut(w.args, "out.bin")), 0) << Err();
+    EXPECT_EQ(Vrk(WithOut(w.args, "dangling")), 0) << Err();
+    EXPECT_EQ(Get("victim"), "kept");
+    EXPECT_FALSE(fs::is_symlink(Path("run/out.bin")));
+    EXPECT_TRUE(fs::is_regular_file(Path("run/out.bin")));
+    EXPECT_FALSE(fs::exists(Path("run/nowhere")));
+    // A fifo as the output is written into, not replaced.
+    ASSERT_EQ(::mkfifo(Path("run/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(Vrk(WithOut(w.args, "fifo"), "cat fifo >../copy & "), 0) << Err();
+    EXPECT_TRUE(fs::is_fifo(Path("run/fifo")));
+    EXPECT_EQ(Get("copy"), Get("run/out.bin"));
+  }
+}
+
+TEST_F(VrkSafety, StandardOutputThatFailsFailsTheCommand) {
+  MakeIssue("issue.dat");
+  MakeModule("tune.mod");
+  for (const std::string& args :
+       {std::string("key"), "dump " + Path("tune.mod"), "trace " + Path("issue.dat") + " --tune 6 --ticks 20",
+        "trace-module " + Path("tune.mod") + " --ticks 20000", "dump " + Path("tune.mod") + " -o -",
+        "render " + Path("issue.dat") + " --tune 6 --seconds 1 -o -"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Vrk(args, "", "/dev/full"), 1);
+    EXPECT_NE(Err().find("cannot be written"), std::string::npos) << Err();
+  }
+}
+
+TEST_F(VrkSafety, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
+  MakeIssue("issue.dat");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::copy(VORNAKLE_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
+  fs::remove(Path("content/articles/05.txt"));
+  fs::create_symlink("/dev/zero", Path("content/articles/05.txt"));
+  const struct {
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"render --module /dev/zero --seconds 1 -o x.wav", "/dev/zero: is a character device; a module"},
+      {"render --module " + Path("fifo") + " --seconds 1 -o x.wav", "fifo: is a fifo; a module"},
+      {"vgm --module " + Path("fifo") + " --seconds 1 -o x.vgm", "fifo: is a fifo; a module"},
+      {"trace-module /dev/zero --ticks 1", "is a character device; a module"},
+      {"dump " + Path("fifo"), "is a fifo; a module"},
+      {"compile-tune /dev/zero --size 100 -o x.mod", "is a character device; a tune source"},
+      {"compile-tune " + Path("fifo") + " --size 100 -o x.mod", "is a fifo; a tune source"},
+      {"trace " + Path("fifo") + " --tune 6 --ticks 1", "is a fifo; tune 6"},
+      {"render /dev/zero --tune 6 --seconds 1 -o x.wav", "is a character device; tune 6"},
+      {"opl " + Path("fifo") + " -o x.wav", "is a fifo; a register stream"},
+      {"build-issue --content " + Path("content") + " -o x.dat",
+       "articles/05.txt: is a character device; article 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Vrk(c.args), 1);
+    EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+    EXPECT_TRUE(Names("run").empty()) << "nothing written";
+  }
+}
+
+TEST_F(VrkSafety, InputsLongerThanTheirFormatAllowsAreRefused) {
+  Put("big.mod", std::string(65536, '\x01'));
+  Put("big.tune", std::string((4 << 20) + 1, ';'));
+  EXPECT_EQ(Vrk("render --module " + Path("big.mod") + " --seconds 1 -o x.wav"), 1);
+  EXPECT_NE(Err().find("65536 bytes is too long for a module (at most 65535 bytes)"), std::string::npos) << Err();
+  EXPECT_EQ(Vrk("compile-tune " + Path("big.tune") + " --size 100 -o x.mod"), 1);
+  EXPECT_NE(Err().find("is too long for a tune source"), std::string::npos) << Err();
+  EXPECT_TRUE(Names("run").empty());
+}
+
+TEST_F(VrkSafety, NumericOptionsOutsideTheirRangeAreRefusedWithTheRange) {
+  MakeIssue("issue.dat");
+  MakeModule("tune.mod");
+  const std::string issue = Path("issue.dat");
+  const struct {
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"trace " + issue + " --tune 6 --ticks -1", "--ticks: must be a whole number from 0 to 4320000"},
+      {"trace " + issue + " --tune 6 --ticks 18446744073709551616", "from 0 to 4320000"},
+      {"trace " + issue + " --tune 6 --ticks 18446744073709551615", "from 0 to 4320000"},
+      {"trace " + issue + " --tune 6 --ticks 4320001", "from 0 to 4320000"},
+      {"trace " + issue + " --tune 6 --ticks 1.5", "from 0 to 4320000"},
+      {"trace " + issue + " --tune 8 --ticks 1", "--tune: must be a whole number from 1 to 7"},
+      {"trace " + issue + " --tune -1 --ticks 1", "from 1 to 7"},
+      {"trace " + issue + " --tune 6 --ticks 10 --switch 5:0", "--switch: must be TICK:K"},
+      {"trace " + issue + " --tune 6 --ticks 10 --switch -5:1", "--switch: must be TICK:K"},
+      {"trace-module " + Path("tune.mod") + " --ticks -1", "from 0 to 4320000"},
+      {"render " + issue + " --tune 6 --seconds -1 -o x.wav", "--seconds: must be a number of seconds above 0"},
+      {"render " + issue + " --tune 6 --seconds 0 -o x.wav", "above 0"},
+      {"render " + issue + " --tune 6 --seconds nan -o x.wav", "above 0"},
+      {"render " + issue + " --tune 6 --seconds inf -o x.wav", "above 0"},
+      {"render " + issue + " --tune 6 --seconds 50000 -o x.wav", "at most 43195"},
+      {"vgm " + issue + " --tune 6 --seconds 0 -o x.vgm", "above 0"},
+      {"compile-tune x.tune --size 0 -o x.mod", "--size: must be a whole number from 1 to 65535"},
+      {"compile-tune x.tune --size 65536 -o x.mod", "from 1 to 65535"},
+      {"compile-tune x.tune --size -1 -o x.mod", "from 1 to 65535"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Vrk(c.args), 2);
+    EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+    EXPECT_TRUE(Names("run").empty());
+  }
+}
+
+TEST_F(VrkSafety, AnEmptyModuleIsRefusedAndADamagedOnePlaysWithAWarning) {
+  Put("empty.mod", "");
+  for (const std::string& args : {std::string("render --module ../empty.mod --seconds 1 -o x.wav"),
+                                  std::string("vgm --module ../empty.mod --seconds 1 -o x.vgm"),
+                                  std::string("trace-module ../empty.mod --ticks 10")}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Vrk(args), 1);
+    EXPECT_NE(Err().find("empty.mod: is empty, which is no module"), std::string::npos) << Err();
+    EXPECT_TRUE(Names("run").empty());
+    EXPECT_TRUE(Get("out").empty());
+  }
+  // Bytes with no room for the module's header: the player still plays them as it defines.
+  Put("junk.mod", std::string(100, '\x07'));
+  for (const std::string& args : {std::string("render --module ../junk.mod --seconds 1 -o x.wav"),
+                                  std::string("vgm --module ../junk.mod --seconds 1 -o x.vgm"),
+                                  std::string("trace-module ../junk.mod --ticks 10")}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Vrk(args), 0) << Err();
+    EXPECT_NE(Err().find("warning: ../junk.mod: not a well-formed module (the module is 100 bytes, "
+                         "shorter than its header)"),
+              std::string::npos)
+        << Err();
+  }
+  EXPECT_NE(Get("out").find("T 0 W 01 20"), std::string::npos) << "the trace still runs";
+}
+
+TEST_F(VrkSafety, Gd3TextMustBeUtf8) {
+  MakeModule("tune.mod");
+  // In octal, as the shell's printf takes bytes: C0 AF, ED A0 80, F4 90 80 80, E2 94.
+  for (const char* bad : {"\\300\\257", "ab\\355\\240\\200", "\\364\\220\\200\\200", "x\\342\\224"}) {
+    SCOPED_TRACE(bad);
+    const std::string arg = std::string("\"$(printf \"") + bad + "\")\"";
+    EXPECT_EQ(Vrk("vgm --module ../tune.mod --seconds 1 --title " + arg + " -o x.vgm"), 2);
+    EXPECT_NE(Err().find("--title: column"), std::string::npos) << Err();
+    EXPECT_NE(Err().find("bytes that are not UTF-8"), std::string::npos) << Err();
+    EXPECT_EQ(Vrk("vgm --module ../tune.mod --seconds 1 --author " + arg + " -o x.vgm"), 2);
+    EXPECT_NE(Err().find("--author: column"), std::string::npos) << Err();
+    EXPECT_TRUE(Names("run").empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// vrk's file access on POSIX descriptors: bounded reads that never block on a fifo, and outputs
+// replaced by a rename of a fully written, exclusively created file beside them.
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace vrk_io {
+namespace {
+
+constexpr std::size_t kBufferBytes = 1 << 16;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// "a fifo", "a directory"... for the refusal of what is not a regular file.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a fifo";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Opens path for reading without blocking and checks that it is a regular file.
+int OpenRegular(const std::string& path, std::string_view what, struct stat& info) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw FileError(path + ": cannot be opened: " + Reason(errno));
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw FileError(path + ": cannot be read: " + Reason(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw FileError(path + ": is " + KindOf(info.st_mode) + "; " + std::string(what) +
+                    " is read from a regular file");
+  }
+  return fd;
+}
+
+// Reads up to size bytes at offset; returns how many there were before the end of the file.
+std::size_t ReadAt(int fd, const std::string& path, std::uint8_t* out, std::size_t size,
+                   std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw FileError(path + ": cannot be read: " + Reason(error));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::string SizeText(std::uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t maxBytes,
+                                    std::string_view what) {
+  struct stat info {};
+  const int fd = OpenRegular(path, what, info);
+  auto tooLong = [&](std::uint64_t size) {
+    ::close(fd);
+    return FileError(path + ": " + SizeText(size) + " is too long for " + std::string(what) +
+                     " (at most " + SizeText(maxBytes) + ")");
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) throw tooLong(static_cast<std::uint64_t>(info.st_size));
+  // One byte more than allowed is asked for, so that a file that grew since fstat is caught.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    done += ReadAt(fd, path, bytes.data() + done, bytes.size() - done, done);
+    if (done < bytes.size()) break;
+    if (done > maxBytes) throw tooLong(done);
+    bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+std::vector<std::uint8_t> ReadInputRange(const std::string& path, std::uint64_t offset,
+                                         std::size_t count, std::string_view what) {
+  struct stat info {};
+  const int fd = OpenRegular(path, what, info);
+  std::vector<std::uint8_t> bytes(count);
+  const std::size_t done = ReadAt(fd, path, bytes.data(), count, offset);
+  ::close(fd);
+  if (done < count) {
+    throw FileError(path + ": too short for " + std::string(what) + " (" + SizeText(count) +
+                    " from offset " + std::to_string(offset) + ", the file has " +
+                    SizeText(static_cast<std::uint64_t>(info.st_size)) + ")");
+  }
+  return bytes;
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  buffer_.reserve(kBufferBytes);
+  if (path_.empty()) throw FileError("no output file named");
+  if (IsStandardOutput()) {
+    // What vrk printed before must come out first.
+    if (std::fflush(stdout) != 0) Fail("cannot be written", errno);
+    fd_ = STDOUT_FILENO;
+    return;
+  }
+  struct stat info {};
+  const bool exists = ::lstat(path_.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) Fail("cannot be written", errno);
+  if (exists && S_ISDIR(info.st_mode)) throw FileError(path_ + ": is a directory");
+  if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    // A device or a fifo takes the bytes as they come; it cannot be replaced, nor should it be.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) Fail("cannot be opened", errno);
+    return;
+  }
+  // A regular file, a link (replaced, never followed) or nothing yet: a new file beside it.
+  const std::filesystem::path target(path_);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x.part", random(), random());
+    std::filesystem::path candidate = target;
+    candidate.replace_filename("." + target.filename().string() + suffix);
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = candidate.string();
+      break;
+    }
+    if (errno != EEXIST) Fail("cannot be written beside it", errno);
+  }
+  if (fd_ < 0) Fail("no temporary name is free beside it", EEXIST);
+  // A file that is replaced keeps its permissions.
+  if (exists && S_ISREG(info.st_mode) && ::fchmod(fd_, info.st_mode & 07777) != 0) {
+    Fail("cannot be written", errno);
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (!committed_) Discard();
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void OutputFile::Fail(const std::string& reason, int error) {
+  Discard();
+  committed_ = true;  // nothing left to undo
+  throw FileError((IsStandardOutput() ? std::string("standard output") : path_) + ": " + reason +
+                  ": " + Reason(error));
+}
+
+void OutputFile::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("cannot be written", errno);
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) throw FileError(path_ + ": written after it was closed");
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const std::size_t part = std::min(size, kBufferBytes - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes, bytes + part);
+    bytes += part;
+    size -= part;
+    if (buffer_.size() == kBufferBytes) Flush();
+  }
+}
+
+void OutputFile::Commit() {
+  if (fd_ < 0) throw FileError(path_ + ": written after it was closed");
+  Flush();
+  if (fd_ == STDOUT_FILENO) {
+    fd_ = -1;
+    committed_ = true;
+    return;  // closed, and checked, when vrk ends
+  }
+  // A regular file must be on the disk before it replaces the old one.
+  if (!temporary_.empty() && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail("cannot be written", errno);
+  if (!temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    Fail("cannot be replaced", errno);
+  }
+  temporary_.clear();
+  committed_ = true;
+}
+
+void CheckStandardOutput() {
+  if (std::ferror(stdout)) throw FileError("standard output: cannot be written");
+}
+
+void FinishStandardOutput() {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int flushError = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  const int closeError = errno;
+  if (!flushed) {
+    throw FileError("standard output: cannot be written" +
+                    (flushError != 0 ? ": " + Reason(flushError) : std::string()));
+  }
+  if (!closed) throw FileError("standard output: cannot be closed: " + Reason(closeError));
+}
+
+}  // namespace vrk_io
