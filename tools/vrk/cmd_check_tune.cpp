@@ -12,6 +12,7 @@
 #include "assets/tables.h"
 #include "command.h"
 #include "compiler.h"
+#include "files.h"
 #include "tune_check.h"
 #include "tune_source.h"
 
@@ -58,7 +59,8 @@ std::vector<Source> Sources(const Options& options) {
   const std::string shown = Printable(options.input);
   if (options.input.size() > 5 && options.input.ends_with(".tune")) {
     if (options.tune != 0) throw vrk::Failure{"--tune K reads an issue file, not a tune source"};
-    const Bytes text = vrk::ReadFile(options.input);
+    const Bytes text =
+        vrk_io::ReadInput(options.input, vrk_io::kMaxTuneSourceBytes, "a tune source");
     // N-name.tune is tune N of the issue and is padded to its size; any other name is not.
     static const std::regex kTuneName{R"(([1-7])-[^/]*\.tune)"};
     const std::string file = std::filesystem::path(options.input).filename().string();
@@ -78,7 +80,8 @@ std::vector<Source> Sources(const Options& options) {
     return {{shown + " tune " + std::to_string(options.tune),
              vrk::TuneFromIssue(options.input, options.tune)}};
   }
-  Bytes bytes = vrk::ReadFile(options.input);
+  Bytes bytes = vrk_io::ReadInput(options.input, vornakle::kIssueFileSize,
+                                  "a module or an issue file");
   if (bytes.size() == vornakle::kIssueFileSize) {
     std::vector<Source> all;
     for (int k = 1; k <= vornakle::kTuneCount; ++k) {
