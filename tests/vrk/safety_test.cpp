@@ -133,7 +133,7 @@ TEST_F(VrkSafety, OutputsNeverGoThroughALinkAndDevicesStayDevices) {
     EXPECT_FALSE(fs::exists(Path("run/nowhere")));
     // A fifo as the output is written into, not replaced.
     ASSERT_EQ(::mkfifo(Path("run/fifo").c_str(), 0600), 0);
-    EXPECT_EQ(Vrk(WithOut(w.args, "fifo"), "cat fifo >../copy & "), 0) << Err();
+    EXPECT_EQ(Vrk(WithOut(w.args, "fifo"), "timeout 20 cat fifo >../copy & "), 0) << Err();
     EXPECT_TRUE(fs::is_fifo(Path("run/fifo")));
     EXPECT_EQ(Get("copy"), Get("run/out.bin"));
   }
