@@ -37,9 +37,9 @@ class VrkTest : public ::testing::Test {
     return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // Runs vrk with the arguments; gives its exit code, standard output in `out`.
-  int Vrk(const std::string& args, std::string& out) const {
-    const std::string command =
-        std::string(VRK_PATH) + " " + args + " > " + Path("stdout") + " 2> " + Path("stderr");
+  int Vrk(const std::string& args, std::string& out, const std::string& environment = "") const {
+    const std::string command = environment + " " + std::string(VRK_PATH) + " " + args + " > " +
+                                Path("stdout") + " 2> " + Path("stderr");
     const int status = std::system(command.c_str());
     std::ifstream in(Path("stdout"));
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -135,6 +135,59 @@ TEST_F(VrkTest, TraceOfAShortIssueFails) {
   EXPECT_TRUE(out.empty());
 }
 
+// The trace's lines with every tick number moved on by `ticks`.
+std::string Shifted(const std::string& trace, int ticks) {
+  std::string out;
+  for (const std::string& line : Lines(trace)) {
+    int t = 0;
+    int used = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "T %d%n", &t, &used), 1) << line;
+    out += "T " + std::to_string(t + ticks) + line.substr(static_cast<std::size_t>(used)) + "\n";
+  }
+  return out;
+}
+
+// A switch after tick T is what F3 does: the tune that plays stopped as at the end of a trace
+// of T ticks, the next one started as at the beginning of its own trace, all ticks counted on.
+TEST_F(VrkTest, TraceWithSwitchesIsTheTracesOfEachTuneOneAfterTheOther) {
+  Bytes issue(vornakle::kIssueFileSize, 0x1A);
+  const Bytes six = NoteModule();
+  ModuleBuilder b;
+  b.instruments[0] = {0x02, 0x20, 0xF1, 0x66, 0x01, 0x02, 0x00, 0xF2, 0x55, 0x00, 0x01};
+  b.patterns = {{0, 1, 1, 1, 1, 1, 1, 1, 1}};
+  b.Track(0, TrackItems({{0, {5, 3, 1, 0, 0}}}));
+  b.Track(1, {0xC0});
+  const Bytes two = b.Build();
+  std::copy(six.begin(), six.end(), issue.begin() + vornakle::TuneOffset(6));
+  std::copy(two.begin(), two.end(), issue.begin() + vornakle::TuneOffset(2));
+  WriteFile("m-vrk00h.dat", issue);
+  const std::string path = Path("m-vrk00h.dat");
+  auto trace = [&](int tune, int ticks, const std::string& switches = "") {
+    std::string out;
+    EXPECT_EQ(Vrk("trace " + path + " --tune " + std::to_string(tune) + " --ticks " +
+                      std::to_string(ticks) + switches,
+                  out),
+              0);
+    return out;
+  };
+  EXPECT_EQ(trace(6, 40, " --switch 20:2"), trace(6, 20) + Shifted(trace(2, 20), 20));
+  EXPECT_EQ(trace(6, 40, " --switch 25:6 --switch 10:2"),
+            trace(6, 10) + Shifted(trace(2, 15), 10) + Shifted(trace(6, 15), 25));
+  // On a row tick the tick's own writes come first, then the switch.
+  EXPECT_EQ(trace(6, 12, " --switch 6:2"), trace(6, 6) + Shifted(trace(2, 6), 6));
+  EXPECT_EQ(trace(2, 10, " --switch 0:6"), trace(2, 0) + trace(6, 10));
+
+  std::string out;
+  EXPECT_EQ(Vrk("trace " + path + " --tune 6 --ticks 10 --switch 11:2", out), 1);
+  EXPECT_TRUE(out.empty());
+  // A tune that the file is too short for is refused before anything is traced.
+  issue.resize(vornakle::TuneOffset(7));
+  WriteFile("short.dat", issue);
+  EXPECT_EQ(Vrk("trace " + Path("short.dat") + " --tune 6 --ticks 10 --switch 5:7", out), 1);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(ReadFile("stderr").size(), 0u);
+}
+
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
 }
@@ -151,9 +204,46 @@ struct VgmFile {
     std::uint8_t value;
   };
   std::vector<Write> writes;
-  std::vector<std::string> gd3;  // the eleven strings (ASCII only here)
+  std::uint32_t loopSamples = 0;
+  std::uint64_t loopAt = 0;     // the wait total where the loop offset points
+  std::size_t loopWrite = 0;    // the first write at or after the loop offset
+  bool loops = false;
+  std::vector<std::string> gd3;  // the eleven strings, back in UTF-8
   bool ended = false;
 };
+
+// UTF-16LE code units back to UTF-8; a lone surrogate fails the test.
+std::string FromUtf16(const std::vector<std::uint32_t>& units) {
+  std::string out;
+  auto put = [&out](std::uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      put(0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      EXPECT_FALSE(u >= 0xD800 && u < 0xE000) << "a lone surrogate";
+      put(u);
+    }
+  }
+  return out;
+}
 
 VgmFile ParseVgm(const Bytes& b) {
   VgmFile vgm;
@@ -164,9 +254,16 @@ VgmFile ParseVgm(const Bytes& b) {
   vgm.version = Le32(b, 0x08);
   vgm.totalSamples = Le32(b, 0x18);
   vgm.clock = Le32(b, 0x50);
-  EXPECT_EQ(Le32(b, 0x1C), 0u);  // no loop
+  const std::size_t loopOffset = Le32(b, 0x1C) ? 0x1C + Le32(b, 0x1C) : 0;
+  vgm.loops = loopOffset != 0;
+  vgm.loopSamples = Le32(b, 0x20);
+  EXPECT_EQ(vgm.loops, vgm.loopSamples != 0);
   std::size_t p = 0x34 + Le32(b, 0x34);
   while (p < b.size() && !vgm.ended) {
+    if (p == loopOffset) {
+      vgm.loopAt = vgm.waited;
+      vgm.loopWrite = vgm.writes.size();
+    }
     const std::uint8_t c = b[p++];
     if (c == 0x5A) {
       vgm.writes.push_back({vgm.waited, b[p], b[p + 1]});
@@ -192,15 +289,20 @@ VgmFile ParseVgm(const Bytes& b) {
   EXPECT_EQ(std::string(b.begin() + gd3, b.begin() + gd3 + 4), "Gd3 ");
   EXPECT_EQ(Le32(b, gd3 + 4), 0x100u);
   EXPECT_EQ(gd3 + 12 + Le32(b, gd3 + 8), b.size());
-  std::string s;
+  std::vector<std::uint32_t> units;
   for (std::size_t q = gd3 + 12; q + 1 < b.size(); q += 2) {
-    const int u = b[q] | b[q + 1] << 8;
+    const std::uint32_t u = b[q] | b[q + 1] << 8;
     if (u == 0) {
-      vgm.gd3.push_back(s);
-      s.clear();
+      vgm.gd3.push_back(FromUtf16(units));
+      units.clear();
     } else {
-      s += static_cast<char>(u);
+      units.push_back(u);
     }
+  }
+  EXPECT_TRUE(units.empty()) << "every string ends with a zero";
+  if (vgm.loops) {
+    EXPECT_GT(loopOffset, 0x34 + Le32(b, 0x34) - 1);
+    EXPECT_EQ(vgm.loopSamples, vgm.totalSamples - vgm.loopAt) << "the loop runs to the end";
   }
   return vgm;
 }
@@ -216,18 +318,14 @@ TEST_F(VrkTest, VgmHoldsTheWritesAtTheirSamples) {
   WriteFile("tune.mod", NoteModule());
   std::string out;
   ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") +
-                    " --seconds 3 --title \"Test Tune\" --author Kestrel -o " + Path("t.vgm"),
+                    " --title \"Test Tune\" --author Kestrel -o " + Path("t.vgm"),
                 out),
             0);
   const VgmFile vgm = ParseVgm(ReadFile("t.vgm"));
   EXPECT_GE(vgm.version, 0x151u);
   EXPECT_EQ(vgm.clock, 3579545u);
   EXPECT_TRUE(vgm.ended);
-  EXPECT_EQ(vgm.totalSamples, 3u * 44100u);
   EXPECT_EQ(vgm.waited, vgm.totalSamples);
-  ASSERT_EQ(vgm.gd3.size(), 11u);
-  EXPECT_EQ(vgm.gd3[0], "Test Tune");
-  EXPECT_EQ(vgm.gd3[6], "Kestrel");
 
   // Start: probe and reset at sample 0.
   ASSERT_GT(vgm.writes.size(), 257u + 16u);
@@ -239,31 +337,106 @@ TEST_F(VrkTest, VgmHoldsTheWritesAtTheirSamples) {
   EXPECT_EQ(vgm.writes[257].at, TickSample(6) * 44100 / 49716);
   std::vector<std::uint64_t> slideTimes;
   for (const auto& w : vgm.writes) {
-    if (w.reg == 0xA0 && w.at > 0 && w.at < vgm.totalSamples) slideTimes.push_back(w.at);
+    if (w.reg == 0xA0 && w.at > 0 && w.at < TickSample(64 * 6) * 44100 / 49716) slideTimes.push_back(w.at);
   }
   ASSERT_EQ(slideTimes.size(), 7u);
   EXPECT_EQ(slideTimes[0], TickSample(6) * 44100 / 49716);
   for (int k = 12; k <= 17; ++k) {
     EXPECT_EQ(slideTimes[k - 11], TickSample(k) * 44100 / 49716) << k;
   }
-  // Stop: the reset again, at the end.
-  EXPECT_EQ(vgm.writes.back().at, vgm.totalSamples);
-  EXPECT_EQ(vgm.writes.back().reg, 0x01);
-  EXPECT_EQ(vgm.writes.back().value, 0x20);
 }
 
-TEST_F(VrkTest, VgmOfAnIssueTuneNamesItsTitleAndAuthor) {
+// The tune of one pattern comes round every 64 rows of 6 ticks. Its state first repeats once a
+// whole pass has left the same traces in the channels: from then on a pass is the same writes.
+TEST_F(VrkTest, VgmLoopsWhereTheTuneComesRoundAndEndsAtTheEndOfAPass) {
+  WriteFile("tune.mod", NoteModule());
+  std::string out;
+  ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") + " -o " + Path("two.vgm"), out), 0);
+  const VgmFile two = ParseVgm(ReadFile("two.vgm"));
+  ASSERT_TRUE(two.loops);
+  const int passTicks = 64 * 6;
+  // A pass of 384 ticks, on the samples the timer gives them.
+  auto vgmTick = [](int k) { return TickSample(k) * 44100 / 49716; };
+  int loopTick = 0;
+  for (int k = 1; k < 3 * passTicks && loopTick == 0; ++k) {
+    if (vgmTick(k) == two.loopAt) loopTick = k;
+  }
+  ASSERT_NE(loopTick, 0) << "the loop starts on a tick";
+  EXPECT_EQ(two.totalSamples, vgmTick(loopTick + passTicks));
+  EXPECT_EQ(two.loopSamples, vgmTick(loopTick + passTicks) - vgmTick(loopTick));
+  // The intro is the tune up to the start of the pass before the last: two passes of the loop.
+  const std::uint64_t introEnd = vgmTick(loopTick - passTicks);
+  // The last pass is the pass before it again, write for write, one pass later.
+  std::vector<VgmFile::Write> before, last;
+  for (const auto& w : two.writes) {
+    if (w.at >= introEnd && w.at < two.loopAt) before.push_back(w);
+    if (w.at >= two.loopAt) last.push_back(w);
+  }
+  ASSERT_FALSE(last.empty());
+  ASSERT_EQ(before.size(), last.size());
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    EXPECT_EQ(before[i].reg, last[i].reg) << i;
+    EXPECT_EQ(before[i].value, last[i].value) << i;
+    EXPECT_NEAR(static_cast<double>(last[i].at - before[i].at), static_cast<double>(two.loopSamples), 2.0) << i;
+  }
+  EXPECT_EQ(two.writes[two.loopWrite].at, last.front().at);
+  EXPECT_NE(out.find("2 passes"), std::string::npos) << out;
+  // Nothing stops the chip at the end: the player's jump back goes on playing.
+  EXPECT_NE(two.writes.back().reg, 0x01);
+
+  // One pass more with --loops 3; --seconds inside the last pass ends where the two passes end.
+  ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") + " --loops 3 -o " + Path("three.vgm"), out), 0);
+  const VgmFile three = ParseVgm(ReadFile("three.vgm"));
+  EXPECT_EQ(three.totalSamples, vgmTick(loopTick + 2 * passTicks));
+  EXPECT_EQ(three.loopAt, two.totalSamples);
+  const double endOfTwo = static_cast<double>(TickSample(loopTick + passTicks)) / 49716;
+  for (double seconds : {endOfTwo - 1.0, endOfTwo}) {
+    ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") + " --seconds " + std::to_string(seconds) +
+                      " -o " + Path("s.vgm"),
+                  out),
+              0);
+    EXPECT_EQ(ReadFile("s.vgm"), ReadFile("two.vgm")) << seconds;
+  }
+  ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") + " --seconds 1 -o " + Path("s.vgm"), out), 0);
+  EXPECT_EQ(ParseVgm(ReadFile("s.vgm")).totalSamples, vgmTick(loopTick)) << "the first pass's end";
+  EXPECT_NE(Vrk("vgm --module " + Path("tune.mod") + " --seconds 5 --loops 2 -o " + Path("x.vgm"), out), 0);
+  EXPECT_NE(Vrk("vgm --module " + Path("tune.mod") + " --loops 0 -o " + Path("x.vgm"), out), 0);
+}
+
+TEST_F(VrkTest, VgmCarriesTheWholeGd3Tag) {
   WriteIssueWith(6, NoteModule());
   std::string out;
-  ASSERT_EQ(Vrk("vgm " + Path("m-vrk00h.dat") + " --tune 6 --seconds 61.5 -o " + Path("t.vgm"),
-                out),
-            0);
-  const VgmFile vgm = ParseVgm(ReadFile("t.vgm"));
-  EXPECT_EQ(vgm.totalSamples, static_cast<std::uint32_t>(std::llround(61.5 * 49716) * 44100 / 49716));
-  EXPECT_EQ(vgm.waited, vgm.totalSamples);
+  ASSERT_EQ(Vrk("vgm " + Path("m-vrk00h.dat") + " --tune 6 --date 1994/03/17 -o " + Path("t.vgm"), out), 0);
+  VgmFile vgm = ParseVgm(ReadFile("t.vgm"));
   ASSERT_EQ(vgm.gd3.size(), 11u);
   EXPECT_EQ(vgm.gd3[0], "Vornakle Theme");
+  EXPECT_EQ(vgm.gd3[1], "");
+  EXPECT_EQ(vgm.gd3[2], "Vornakle 00h");
+  EXPECT_EQ(vgm.gd3[3], "");
+  EXPECT_EQ(vgm.gd3[4], "IBM PC / AdLib");
+  EXPECT_EQ(vgm.gd3[5], "");
   EXPECT_EQ(vgm.gd3[6], "Kestrel");
+  EXPECT_EQ(vgm.gd3[7], "");
+  EXPECT_EQ(vgm.gd3[8], "1994/03/17");
+  EXPECT_EQ(vgm.gd3[9], "vrk vgm");
+  EXPECT_NE(vgm.gd3[10].find("Tune 6"), std::string::npos) << vgm.gd3[10];
+
+  // Text past ASCII as UTF-16, with a surrogate pair above U+FFFF; the date from
+  // SOURCE_DATE_EPOCH when none is given.
+  WriteFile("tune.mod", NoteModule());
+  ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") +
+                    " --title \"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x8E\xB5\" --author \"M\xC3\xB8x\" -o " + Path("u.vgm"),
+                out, "SOURCE_DATE_EPOCH=86400"),
+            0);
+  vgm = ParseVgm(ReadFile("u.vgm"));
+  ASSERT_EQ(vgm.gd3.size(), 11u);
+  EXPECT_EQ(vgm.gd3[0], "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x8E\xB5");
+  EXPECT_EQ(vgm.gd3[6], "M\xC3\xB8x");
+  EXPECT_EQ(vgm.gd3[8], "1970/01/02");
+  EXPECT_NE(vgm.gd3[10].find("tune.mod"), std::string::npos) << vgm.gd3[10];
+  for (const char* bad : {"--date 1994-03-17", "--date 1994/13/01", "--date 1994/03/00"}) {
+    EXPECT_EQ(Vrk("vgm --module " + Path("tune.mod") + " " + bad + " -o " + Path("x.vgm"), out), 2) << bad;
+  }
 }
 
 TEST_F(VrkTest, RenderWritesAMonoWavAtTheChipRateAndReportsLevels) {

@@ -1,11 +1,13 @@
 // vrk screen: runs the reader headless in the current directory, feeds it a key script and
 // saves the screen it shows once the script is used up (or the screen it ends on).
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "files.h"
 #include "host/headless.h"
 #include "host/keys.h"
 #include "host/screenshot.h"
@@ -37,31 +39,37 @@ void WritePng(const pc::Vga& vga, std::FILE* out) {
   }
 }
 
+// The PNG image in memory, so that it reaches the output as one whole file.
+std::string PngBytes(const pc::Vga& vga) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&data, &size);
+  if (!memory) throw vrk::Failure{"cannot start the PNG image"};
+  std::unique_ptr<std::FILE, FileCloser> file(memory);
+  WritePng(vga, memory);
+  const bool ok = std::fclose(file.release()) == 0;
+  std::string bytes(data ? data : "", data ? size : 0);
+  std::free(data);
+  if (!ok) throw vrk::Failure{"cannot make the PNG image"};
+  return bytes;
+}
+
 void WriteScreen(const pc::Vga& vga, const Options& options) {
-  std::unique_ptr<std::FILE, FileCloser> file;
-  std::FILE* out = stdout;
-  if (!options.output.empty()) {
-    file.reset(std::fopen(options.output.c_str(), "wb"));
-    if (!file) throw vrk::Failure{"cannot create " + options.output};
-    out = file.get();
-  }
+  std::string bytes;
   if (options.format == "png") {
-    WritePng(vga, out);
+    bytes = PngBytes(vga);
   } else if (options.format == "html") {
     vrk::ScreenPageOptions page;
     page.embedFont = options.font;
-    const std::string html = vrk::ScreenPage(vga, page);
-    std::fwrite(html.data(), 1, html.size(), out);
+    bytes = vrk::ScreenPage(vga, page);
   } else if (options.format == "bin") {
-    std::fwrite(vga.text.data(), 1, vga.text.size(), out);
+    bytes.assign(reinterpret_cast<const char*>(vga.text.data()), vga.text.size());
   } else {
-    const std::string text = pc::ScreenText(vga);
-    std::fwrite(text.data(), 1, text.size(), out);
+    bytes = pc::ScreenText(vga);
   }
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    throw vrk::Failure{"cannot write " + (options.output.empty() ? "the screen" : options.output)};
-  }
-  if (file && std::fclose(file.release()) != 0) throw vrk::Failure{"cannot write " + options.output};
+  vrk_io::OutputFile out(options.output.empty() ? "-" : options.output);
+  out.Write(bytes);
+  out.Commit();
 }
 
 void Run(const Options& options) {

@@ -1,8 +1,14 @@
 // vrk vgm: the player's register stream as a VGM 1.51 file for YM3812 players, timed from the
-// exact sample on which each write happened, with a GD3 tag naming the tune and its author.
+// exact sample on which each write happened, looping where the tune comes round, with a full
+// GD3 1.00 tag.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,44 +17,20 @@
 #include "command.h"
 #include "files.h"
 #include "options.h"
-#include "utf8.h"
-#include "tune_source.h"
-#include "music/player.h"
 #include "pc/machine.h"
-#include "pc/ports.h"
+#include "tune_log.h"
+#include "tune_source.h"
+#include "utf8.h"
 
 namespace {
 
 using vrk::Bytes;
+using vrk::TimedWrite;
 using vrk::TuneFromIssue;
 
 constexpr std::uint32_t kVgmRate = 44100;
 constexpr std::uint32_t kYm3812Clock = 3579545;
 constexpr std::uint32_t kHeaderSize = 0x80;  // the 1.51 header, up to and past 0x50
-
-struct TimedWrite {
-  std::uint64_t sample;  // at 49716 Hz
-  std::uint8_t reg;
-  std::uint8_t value;
-};
-
-// Keeps every register write with the machine sample it happened on.
-class WriteLog : public pc::PortObserver {
- public:
-  explicit WriteLog(const pc::Machine& machine) : machine_(machine) {}
-  void OnOut(std::uint16_t port, std::uint8_t value) override {
-    if (port == pc::kPortOplIndex) index_ = value;
-    if (port == pc::kPortOplData) {
-      writes.push_back({machine_.Now() / pc::kPitClocksPerSample, index_, value});
-    }
-  }
-  void OnIn(std::uint16_t, std::uint8_t) override {}
-  std::vector<TimedWrite> writes;
-
- private:
-  const pc::Machine& machine_;
-  std::uint8_t index_ = 0;
-};
 
 // The VGM sample that a chip sample falls on, from its absolute position: no rounding carries.
 std::uint64_t ToVgm(std::uint64_t sample) { return sample * kVgmRate / pc::kSampleRate; }
@@ -102,9 +84,12 @@ void PutGd3String(Bytes& out, std::string_view text) {
   unit(0);
 }
 
+// The GD3 fields that differ from tune to tune.
 struct Tag {
   std::string title;
   std::string author;
+  std::string date;  // yyyy/mm/dd
+  std::string note;
 };
 
 // "   Vornakle Theme  -  music by Kestrel" -> "Vornakle Theme", "Kestrel".
@@ -123,7 +108,7 @@ Tag TagOfTune(int k) {
   return tag;
 }
 
-Bytes MakeVgm(const std::vector<TimedWrite>& writes, std::uint64_t totalSamples, const Tag& tag) {
+Bytes MakeVgm(const vrk::TuneLog& log, const Tag& tag) {
   Bytes out(kHeaderSize, 0);
   out[0] = 'V';
   out[1] = 'g';
@@ -133,7 +118,16 @@ Bytes MakeVgm(const std::vector<TimedWrite>& writes, std::uint64_t totalSamples,
   Put32(out, 0x34, kHeaderSize - 0x34);
   Put32(out, 0x50, kYm3812Clock);
   std::uint64_t at = 0;
-  for (const TimedWrite& w : writes) {
+  std::size_t loopOffset = 0;
+  auto markLoop = [&] {
+    const std::uint64_t vgm = ToVgm(log.loop->startSample);
+    EmitWait(out, vgm - at);
+    at = vgm;
+    loopOffset = out.size();
+  };
+  for (std::size_t i = 0; i < log.writes.size(); ++i) {
+    if (log.loop && i == log.loop->firstWrite) markLoop();
+    const TimedWrite& w = log.writes[i];
     const std::uint64_t vgm = ToVgm(w.sample);
     EmitWait(out, vgm - at);
     at = vgm;
@@ -141,25 +135,30 @@ Bytes MakeVgm(const std::vector<TimedWrite>& writes, std::uint64_t totalSamples,
     out.push_back(w.reg);
     out.push_back(w.value);
   }
-  const std::uint64_t end = ToVgm(totalSamples);
+  if (log.loop && loopOffset == 0) markLoop();  // a last pass without a write
+  const std::uint64_t end = ToVgm(log.endSample);
   EmitWait(out, end - at);
   out.push_back(0x66);
   Put32(out, 0x18, static_cast<std::uint32_t>(end));
+  if (log.loop) {
+    Put32(out, 0x1C, static_cast<std::uint32_t>(loopOffset - 0x1C));
+    Put32(out, 0x20, static_cast<std::uint32_t>(end - ToVgm(log.loop->startSample)));
+  }
 
   const std::size_t gd3 = out.size();
   Put32(out, 0x14, static_cast<std::uint32_t>(gd3 - 0x14));
   Bytes strings;
-  PutGd3String(strings, tag.title);   // track name
-  PutGd3String(strings, "");          // track name, Japanese
+  PutGd3String(strings, tag.title);       // track name
+  PutGd3String(strings, "");              // track name, Japanese
   PutGd3String(strings, "Vornakle 00h");  // the magazine issue the tune comes with
   PutGd3String(strings, "");
   PutGd3String(strings, "IBM PC / AdLib");
   PutGd3String(strings, "");
-  PutGd3String(strings, tag.author);  // author
+  PutGd3String(strings, tag.author);      // author
   PutGd3String(strings, "");
-  PutGd3String(strings, "");          // release date
-  PutGd3String(strings, "vrk vgm");   // converted by
-  PutGd3String(strings, "");          // notes
+  PutGd3String(strings, tag.date);        // release date
+  PutGd3String(strings, "vrk vgm");       // converted by
+  PutGd3String(strings, tag.note);
   for (char c : std::string_view("Gd3 ")) out.push_back(static_cast<std::uint8_t>(c));
   for (int i = 0; i < 8; ++i) out.push_back(0);
   Put32(out, gd3 + 4, 0x100);
@@ -169,29 +168,54 @@ Bytes MakeVgm(const std::vector<TimedWrite>& writes, std::uint64_t totalSamples,
   return out;
 }
 
-void WriteVgm(const Bytes& module, double seconds, const Tag& tag, const std::string& output) {
-  const auto total = static_cast<std::uint64_t>(std::llround(seconds * pc::kSampleRate));
+void WriteVgm(const Bytes& module, const vrk::LogLength& length, const Tag& tag,
+              const std::string& output) {
   vrk_io::OutputFile out(output);
-  pc::Machine machine;
-  pc::SetCurrent(&machine);
-  WriteLog log(machine);
-  machine.SetObserver(&log);
-  vornakle::PlayerState state;
-  const vornakle::Module view{module.data(), static_cast<std::uint16_t>(module.size())};
-  vornakle::PlayerStart(view, &state, 0);
-  for (std::uint64_t done = 0; done < total;) {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(pc::kSampleRate, total - done));
-    machine.Run(n, nullptr);
-    done += n;
-  }
-  vornakle::PlayerStop();  // keys everything off at the end
-  machine.SetObserver(nullptr);
-  pc::SetCurrent(nullptr);
-  const Bytes vgm = MakeVgm(log.writes, total, tag);
-  out.Write(vgm);
+  const vrk::TuneLog log = vrk::RecordTune(module, length);
+  out.Write(MakeVgm(log, tag));
   out.Commit();
-  std::printf("%zu register writes, %llu samples at 44100 Hz\n", log.writes.size(),
-              static_cast<unsigned long long>(ToVgm(total)));
+  std::FILE* report = out.IsStandardOutput() ? stderr : stdout;
+  std::fprintf(report, "%zu register writes, %llu samples at 44100 Hz (%.2f s)\n", log.writes.size(),
+               static_cast<unsigned long long>(ToVgm(log.endSample)),
+               static_cast<double>(log.endSample) / pc::kSampleRate);
+  if (log.loop) {
+    std::fprintf(report, "loop: %.2f s of intro, then %llu pass%s of %.2f s; looped from %.2f s\n",
+                 static_cast<double>(log.loop->introSamples) / pc::kSampleRate,
+                 static_cast<unsigned long long>(log.loop->passes), log.loop->passes == 1 ? "" : "es",
+                 static_cast<double>(log.endSample - log.loop->startSample) / pc::kSampleRate,
+                 static_cast<double>(log.loop->startSample) / pc::kSampleRate);
+  } else {
+    std::fprintf(report, "no loop: the tune does not come round, it stops at the end\n");
+  }
+}
+
+// yyyy/mm/dd in UTC.
+std::string DateOf(std::time_t time) {
+  std::tm parts{};
+  if (!::gmtime_r(&time, &parts)) return {};
+  char text[16];
+  std::strftime(text, sizeof text, "%Y/%m/%d", &parts);
+  return text;
+}
+
+// The release date when none is given: SOURCE_DATE_EPOCH for a reproducible build, else the day
+// the file the tune comes from was last written.
+std::string DefaultDate(const std::string& source) {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    std::uint64_t seconds = 0;
+    if (vrk::ParseWholeNumber(epoch, 253402300799ull, seconds)) return DateOf(static_cast<std::time_t>(seconds));
+  }
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) return {};
+  return DateOf(info.st_mtime);
+}
+
+bool ValidDate(const std::string& text) {
+  std::uint64_t year = 0, month = 0, day = 0;
+  return text.size() == 10 && text[4] == '/' && text[7] == '/' &&
+         vrk::ParseWholeNumber(text.substr(0, 4), 9999, year) &&
+         vrk::ParseWholeNumber(text.substr(5, 2), 12, month) && month >= 1 &&
+         vrk::ParseWholeNumber(text.substr(8, 2), 31, day) && day >= 1;
 }
 
 struct Options {
@@ -200,13 +224,16 @@ struct Options {
   std::string module;
   std::string title;
   std::string author;
+  std::string date;
   double seconds = 0;
+  std::uint64_t loops = 2;
   std::string output;
 };
 
 void Setup(CLI::App& app) {
   static Options options;
-  CLI::App* command = app.add_subcommand("vgm", "Write a tune's register stream as a VGM file");
+  CLI::App* command = app.add_subcommand(
+      "vgm", "Write a tune's register stream as a VGM file that loops where the tune comes round");
   command->add_option("ISSUE", options.issue, "the issue file (m-vrk00h.dat)");
   auto* tune = command->add_option("--tune", options.tune, "tune number 1..7")
                    ->check(vrk::WholeNumber(1, vornakle::kTuneCount));
@@ -225,24 +252,55 @@ void Setup(CLI::App& app) {
       ->check(utf8);
   command->add_option("--author", options.author, "author for the GD3 tag (with --module)")
       ->check(utf8);
-  command->add_option("--seconds", options.seconds, "length of the log")
-      ->required()
-      ->check(vrk::Seconds(24 * 3600));
-  command->add_option("-o", options.output, "the VGM file to write")->required();
-  command->callback([] {
+  command
+      ->add_option("--date", options.date,
+                   "release date for the GD3 tag, yyyy/mm/dd (default: SOURCE_DATE_EPOCH, else the "
+                   "day the issue file or module was written)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return ValidDate(text) ? std::string() : "must be a date as yyyy/mm/dd, not \"" + text + "\"";
+          },
+          "yyyy/mm/dd"));
+  auto* loops = command
+                    ->add_option("--loops", options.loops,
+                                 "passes of the loop after the intro (default 2)")
+                    ->check(vrk::WholeNumber(1, 100));
+  command
+      ->add_option("--seconds", options.seconds,
+                   "length of the log, rounded up to the end of the pass it falls in (needed for a "
+                   "tune without a loop, which then stops there)")
+      ->check(vrk::Seconds(24 * 3600))
+      ->excludes(loops);
+  command->add_option("-o", options.output, "the VGM file to write (- for standard output)")->required();
+  command->callback([command] {
+    vrk::LogLength length;
+    if (command->count("--seconds") > 0) length.seconds = options.seconds;
+    length.passes = options.loops;
+    Tag tag;
+    Bytes module;
+    std::string source;
     if (!options.module.empty()) {
       if (!options.issue.empty()) throw vrk::Failure{"give ISSUE --tune K or --module FILE"};
-      Tag tag{options.title, options.author};
-      WriteVgm(vrk::ReadModule(options.module), options.seconds, tag, options.output);
-      return;
+      module = vrk::ReadModule(options.module);
+      source = options.module;
+      tag = Tag{options.title, options.author, "", ""};
+      tag.note = "The module " + std::filesystem::path(options.module).filename().string() +
+                 " as the Vornakle 00h reader plays it.";
+    } else {
+      if (options.issue.empty() || options.tune == 0) {
+        throw vrk::Failure{"give ISSUE --tune K or --module FILE"};
+      }
+      module = TuneFromIssue(options.issue, options.tune);
+      source = options.issue;
+      tag = TagOfTune(options.tune);
+      if (!options.title.empty()) tag.title = options.title;
+      if (!options.author.empty()) tag.author = options.author;
+      tag.note = "Tune " + std::to_string(options.tune) +
+                 " of the issue, as its reader plays it: a 50 Hz timer tick, every write on its "
+                 "own sample.";
     }
-    if (options.issue.empty() || options.tune == 0) {
-      throw vrk::Failure{"give ISSUE --tune K or --module FILE"};
-    }
-    Tag tag = TagOfTune(options.tune);
-    if (!options.title.empty()) tag.title = options.title;
-    if (!options.author.empty()) tag.author = options.author;
-    WriteVgm(TuneFromIssue(options.issue, options.tune), options.seconds, tag, options.output);
+    tag.date = options.date.empty() ? DefaultDate(source) : options.date;
+    WriteVgm(module, length, tag, options.output);
   });
 }
 
