@@ -222,6 +222,10 @@
     'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
     'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
 
+  // Pressed alone they make no code; with another key they are that key's modifiers.
+  const kModifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
+    'NumLock', 'ScrollLock']);
+
   function toggleFullScreen() {
     const display = document.getElementById('display');
     if (document.fullscreenElement) {
@@ -243,7 +247,7 @@
     // pressed), and Tab moves the focus as on any page; the reader has everything else.
     const target = document.activeElement;
     if (target && target.tagName === 'BUTTON') return;
-    if (event.code === 'Tab' || event.metaKey) return;
+    if (event.code === 'Tab' || event.metaKey || kModifierKeys.has(event.key)) return;
     // Ctrl with a letter reaches the reader too, but the browser keeps Ctrl+W, Ctrl+T...
     if (kReaderKeys.has(event.code) || event.code.startsWith('Numpad') ||
         (!event.ctrlKey && event.key.length === 1) || event.altKey) {

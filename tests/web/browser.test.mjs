@@ -253,6 +253,25 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await ExpectScreen(page, NativeScreen('Down Down Enter End'), 'after the key bar');
   });
 
+  it('Alt+Enter and the button switch full screen, the screen still 720 x 400', async () => {
+    const page = await Open(base + '?n');
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await WaitFor(page, () => document.fullscreenElement !== null, null, 'full screen');
+    assert.equal(await fullScreen(), 'display');
+    assert.deepEqual(await page.$eval('#screen', (c) => [c.width, c.height]), [720, 400]);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await WaitFor(page, () => document.fullscreenElement === null, null, 'back from full screen');
+    await page.click('#fullscreen');
+    await WaitFor(page, () => document.fullscreenElement !== null, null, 'full screen by the button');
+    // Alt+Enter is the page's: the reader got no key from it.
+    await ExpectScreen(page, NativeScreen('', ['-n']), 'the first screen');
+  });
+
   it('F3 changes the tune title on row 2', async () => {
     const page = await Open(base);
     const first = NativeScreen('');
@@ -304,13 +323,18 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await ExpectScreen(page, NativeScreen('Down Down Enter'), 'article 3');
   });
 
-  it('runs without music on ?n, with the clock in real time', async () => {
+  it('runs without music on ?n, with the clock in real time, and takes the laptop keys', async () => {
     const page = await Open(base + '?n');
     assert.equal(await page.evaluate(() => window.vornakle.audio.enabled), false);
     await ExpectScreen(page, NativeScreen('', ['-n']), 'the first screen');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     await ExpectScreen(page, NativeScreen('Down Enter', ['-n']), 'article 2');
+    // The laptop alternatives: Space is PgDn, b is PgUp.
+    await page.keyboard.press('Space');
+    await ExpectScreen(page, NativeScreen('Down Enter PgDn', ['-n']), 'Space as PgDn');
+    await page.keyboard.press('KeyB');
+    await ExpectScreen(page, NativeScreen('Down Enter PgDn PgUp', ['-n']), 'b as PgUp');
   });
 
   it('Escape reaches "bye..." and the reader starts again', async () => {
