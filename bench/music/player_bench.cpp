@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -87,8 +88,12 @@ struct Player {
   vornakle::PlayerState state{};
 };
 
-void BM_RowTickNineNoteStarts(benchmark::State& bench) {
+// held: the tick runs as the timer handler runs it, inside the clock driver's hold on the
+// machine; otherwise every port access takes the machine's lock, as from another thread.
+void BM_RowTickNineNoteStarts(benchmark::State& bench, bool held) {
   Player player(MakeModule(0, 0, 1, 0));
+  std::unique_lock hold(player.machine.Lock(), std::defer_lock);
+  if (held) hold.lock();
   long before = allocations.load();
   for (auto _ : bench) {
     player.state.tickCount = 1;  // this tick reads a row
@@ -98,12 +103,14 @@ void BM_RowTickNineNoteStarts(benchmark::State& bench) {
   bench.counters["allocs"] = static_cast<double>(allocations.load() - before);
   bench.counters["writes"] = 144;
 }
-BENCHMARK(BM_RowTickNineNoteStarts);
+BENCHMARK_CAPTURE(BM_RowTickNineNoteStarts, InTheHandler, true);
+BENCHMARK_CAPTURE(BM_RowTickNineNoteStarts, TakingTheLock, false);
 
 void BM_EffectTickNineSlides(benchmark::State& bench) {
   Player player(MakeModule(1, 1, 1, 0));
   vornakle::PlayerTick(player.view, player.state);
   for (int i = 0; i < 6; ++i) vornakle::PlayerTick(player.view, player.state);  // row 0 read
+  std::lock_guard held(player.machine.Lock());  // as in the timer handler
   long before = allocations.load();
   for (auto _ : bench) {
     player.state.tickCount = 6;  // an effect tick of a row at speed 6

@@ -79,12 +79,6 @@ void Chip::Reset() {
   for (int c = 0; c < kChannels; ++c) UpdateChannel(c);
 }
 
-std::uint8_t Chip::ReadStatus() const {
-  const bool irq = (timerFlag_[0] && !timerMask_[0]) || (timerFlag_[1] && !timerMask_[1]);
-  return static_cast<std::uint8_t>(0x06 | (irq ? 0x80 : 0) | (timerFlag_[0] ? 0x40 : 0) |
-                                   (timerFlag_[1] ? 0x20 : 0));
-}
-
 void Chip::UpdateOperator(Operator& o) {
   const int slot = static_cast<int>(&o - op_.data());
   const Channel& ch = ch_[ChannelOfSlot(slot)];

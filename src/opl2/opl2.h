@@ -49,7 +49,12 @@ class Chip {
   // One write to register reg (00h-FFh); addresses the OPL2 does not decode are ignored.
   void Write(std::uint8_t reg, std::uint8_t value);
   // The status byte: bit 7 IRQ, bit 6 timer 1 flag, bit 5 timer 2 flag, bits 4-0 read 00110b.
-  std::uint8_t ReadStatus() const;
+  // Written here, so that a caller that polls it (a player's delay loop) reads it at no call.
+  std::uint8_t ReadStatus() const {
+    const bool irq = (timerFlag_[0] && !timerMask_[0]) || (timerFlag_[1] && !timerMask_[1]);
+    return static_cast<std::uint8_t>(0x06 | (irq ? 0x80 : 0) | (timerFlag_[0] ? 0x40 : 0) |
+                                     (timerFlag_[1] ? 0x20 : 0));
+  }
   // Produces n samples (mono, signed 16-bit); the timers advance with them.
   void Generate(std::int16_t* out, std::size_t n);
 

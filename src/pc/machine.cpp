@@ -63,6 +63,44 @@ void Machine::OplPort::WritePort(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+// ---- the machine's lock ----
+
+namespace {
+// Its address marks the thread; every thread has its own.
+thread_local const char threadMark = 0;
+}  // namespace
+
+bool MachineLock::HeldByThisThread() const {
+  return owner_.load(std::memory_order_relaxed) == &threadMark;
+}
+
+void MachineLock::lock() {
+  if (HeldByThisThread()) {
+    ++depth_;
+    return;
+  }
+  mutex_.lock();
+  owner_.store(&threadMark, std::memory_order_relaxed);
+  depth_ = 1;
+}
+
+bool MachineLock::try_lock() {
+  if (HeldByThisThread()) {
+    ++depth_;
+    return true;
+  }
+  if (!mutex_.try_lock()) return false;
+  owner_.store(&threadMark, std::memory_order_relaxed);
+  depth_ = 1;
+  return true;
+}
+
+void MachineLock::unlock() {
+  if (--depth_ > 0) return;
+  owner_.store(nullptr, std::memory_order_relaxed);
+  mutex_.unlock();
+}
+
 // ---- the machine ----
 
 Machine::Machine(MachineOptions options) {
@@ -110,7 +148,9 @@ PortDevice* Machine::Find(std::uint16_t port) {
   return nullptr;
 }
 
-void Machine::AdvanceBus() { busTime_ = std::max(busTime_, Now()) + kPitClocksPerBusAccess; }
+// The access after the latest one, and never before now: Run keeps busTime_ from falling behind
+// the clock, so an access only counts its own bus time.
+void Machine::AdvanceBus() { busTime_ += kPitClocksPerBusAccess; }
 
 void Machine::QueueOplWrite(std::uint8_t reg, std::uint8_t value) {
   if (oplQueueCount_ == oplQueue_.size()) {
@@ -133,21 +173,60 @@ void Machine::ApplyOplWritesDue(std::uint64_t time) {
   }
 }
 
-std::uint8_t Machine::In(std::uint16_t port) {
-  std::lock_guard guard(lock_);
+// The sound card's ports are called directly, not through the device table's virtual call:
+// the player's status reads are nearly every access the machine sees.
+inline std::uint8_t Machine::InHeld(std::uint16_t port) {
   AdvanceBus();
   PortDevice* device = Find(port);
-  std::uint8_t value = device ? device->ReadPort(port) : 0xFF;  // an empty bus floats high
-  if (observer_) observer_->OnIn(port, value);
+  std::uint8_t value;
+  if (device == &oplPort_) {
+    value = oplPort_.ReadPort(port);
+  } else {
+    value = device ? device->ReadPort(port) : 0xFF;  // an empty bus floats high
+  }
+  if (observer_) [[unlikely]] return ObserveIn(port, value);
   return value;
 }
 
-void Machine::Out(std::uint16_t port, std::uint8_t value) {
-  std::lock_guard guard(lock_);
+inline void Machine::OutHeld(std::uint16_t port, std::uint8_t value) {
   AdvanceBus();
-  if (observer_) observer_->OnOut(port, value);
-  if (PortDevice* device = Find(port)) device->WritePort(port, value);
+  if (observer_) [[unlikely]] ObserveOut(port, value);
+  PortDevice* device = Find(port);
+  if (device == &oplPort_) {
+    oplPort_.WritePort(port, value);
+  } else if (device) {
+    device->WritePort(port, value);
+  }
 }
+
+// Inside the timer handler, or between DisableInterrupts and EnableInterrupts, the thread holds
+// the machine already; the access then is the same without taking the lock. The locking way is
+// kept out of line, so the held way needs no stack frame.
+std::uint8_t Machine::In(std::uint16_t port) {
+  if (lock_.HeldByThisThread()) [[likely]] return InHeld(port);
+  return InLocking(port);
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+  if (lock_.HeldByThisThread()) [[likely]] return OutHeld(port, value);
+  OutLocking(port, value);
+}
+
+std::uint8_t Machine::InLocking(std::uint16_t port) {
+  std::lock_guard guard(lock_);
+  return InHeld(port);
+}
+
+void Machine::OutLocking(std::uint16_t port, std::uint8_t value) {
+  std::lock_guard guard(lock_);
+  OutHeld(port, value);
+}
+
+std::uint8_t Machine::ObserveIn(std::uint16_t port, std::uint8_t value) {
+  observer_->OnIn(port, value);
+  return value;
+}
+void Machine::ObserveOut(std::uint16_t port, std::uint8_t value) { observer_->OnOut(port, value); }
 
 void Machine::SetObserver(PortObserver* observer) {
   std::lock_guard guard(lock_);
@@ -231,7 +310,9 @@ void Machine::Run(std::uint32_t samples, std::int16_t* out) {
       std::fill_n(out, n, std::int16_t{0});
       out += n;
     }
-    now_.store(now + std::uint64_t{n} * kPitClocksPerSample, std::memory_order_relaxed);
+    now = now + std::uint64_t{n} * kPitClocksPerSample;
+    now_.store(now, std::memory_order_relaxed);
+    busTime_ = std::max(busTime_, now);
     samples -= n;
   }
   TryDeliver();
@@ -281,10 +362,15 @@ std::uint16_t Machine::PopKey() {
 
 namespace {
 Machine* current = nullptr;
+[[noreturn]] void NoMachine();
 }
 
+namespace {
+[[gnu::noinline]] void NoMachine() { throw std::logic_error("no machine is current"); }
+}  // namespace
+
 Machine& Current() {
-  if (!current) throw std::logic_error("no machine is current");
+  if (!current) [[unlikely]] NoMachine();
   return *current;
 }
 void SetCurrent(Machine* machine) { current = machine; }

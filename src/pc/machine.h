@@ -50,6 +50,27 @@ class Host {
   virtual void StandardOutput(const std::string& text) = 0;
 };
 
+// The machine's lock. It stands for the CPU's interrupt flag and guards all machine state: the
+// clock driver holds it while it renders and delivers an interrupt, DisableInterrupts takes it
+// until EnableInterrupts, and every port access, key push and vector change holds it briefly.
+// A thread may take it again while it holds it: the timer handler's port accesses run inside the
+// driver's hold. It knows whether the calling thread holds it, so such an access costs no atomic
+// read-modify-write (the player makes some 4000 accesses a tick, all inside the handler).
+class MachineLock {
+ public:
+  void lock();
+  bool try_lock();
+  void unlock();
+  // True only on the thread that holds the lock. Another thread's hold never reads as this
+  // thread's: the owner is written only by the holder, and cleared by it before it lets go.
+  bool HeldByThisThread() const;
+
+ private:
+  std::mutex mutex_;
+  std::atomic<const void*> owner_{nullptr};  // a mark of the holding thread, or nullptr
+  std::uint32_t depth_ = 0;                  // holds taken by the owner; read only by it
+};
+
 struct MachineOptions {
   bool oplPresent = true;  // false: ports 388h/389h float and read FFh, as with no card
   opl2::Convention oplConvention = opl2::Convention::kCard;
@@ -109,7 +130,7 @@ class Machine {
   Host* host() const { return host_; }
 
   // The lock that stands for the interrupt flag; the real-time drivers hold it while rendering.
-  std::recursive_mutex& Lock() { return lock_; }
+  MachineLock& Lock() { return lock_; }
 
  private:
   struct PortRange {
@@ -134,7 +155,7 @@ class Machine {
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
   };
-  struct OplPort : PortDevice {
+  struct OplPort final : PortDevice {
     opl2::Chip* chip = nullptr;
     Machine* machine = nullptr;
     std::uint8_t index = 0;
@@ -150,12 +171,19 @@ class Machine {
   };
 
   PortDevice* Find(std::uint16_t port);
+  // A port access by a thread that holds the lock, and by one that takes it for the access.
+  std::uint8_t InHeld(std::uint16_t port);
+  void OutHeld(std::uint16_t port, std::uint8_t value);
+  [[gnu::noinline]] std::uint8_t InLocking(std::uint16_t port);
+  [[gnu::noinline]] void OutLocking(std::uint16_t port, std::uint8_t value);
+  [[gnu::noinline]] std::uint8_t ObserveIn(std::uint16_t port, std::uint8_t value);
+  [[gnu::noinline]] void ObserveOut(std::uint16_t port, std::uint8_t value);
   void TryDeliver();
   void AdvanceBus();
   void QueueOplWrite(std::uint8_t reg, std::uint8_t value);
   void ApplyOplWritesDue(std::uint64_t time);
 
-  std::recursive_mutex lock_;
+  MachineLock lock_;
   bool interruptsEnabled_ = true;
   bool inHandler_ = false;
   std::vector<PortRange> ports_;
@@ -165,7 +193,8 @@ class Machine {
   PortObserver* observer_ = nullptr;
   std::array<InterruptHandler, 256> vectors_{};
   std::atomic<std::uint64_t> now_{0};
-  std::uint64_t busTime_ = 0;  // time of the latest port access; never behind now_
+  // Time of the latest port access, or now_ when that lies before it; Run raises it with the clock.
+  std::uint64_t busTime_ = 0;
   std::array<OplWrite, 2048> oplQueue_{};
   std::size_t oplQueueHead_ = 0;
   std::size_t oplQueueCount_ = 0;

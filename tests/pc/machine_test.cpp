@@ -1,6 +1,8 @@
 // The machine's bus, 8259, 8253, vectors, keyboard buffer and clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "pc/machine.h"
@@ -156,6 +158,93 @@ TEST(MachineBusTime, AKeyOffWithTheChipsDelayRetriggersTheNote) {
   const auto steady = RetriggerRender(0, false);
   EXPECT_EQ(RetriggerRender(0, true), steady);   // back to back: the chip never sees the key off
   EXPECT_NE(RetriggerRender(28, true), steady);  // with the delay reads: a new attack
+}
+
+TEST(MachineLock, OnlyTheHoldingThreadSeesItsHold) {
+  MachineLock lock;
+  EXPECT_FALSE(lock.HeldByThisThread());
+  lock.lock();
+  lock.lock();  // taken again by its holder
+  EXPECT_TRUE(lock.HeldByThisThread());
+  bool otherSeesHold = true;
+  bool otherTook = true;
+  std::thread([&] {
+    otherSeesHold = lock.HeldByThisThread();
+    otherTook = lock.try_lock();
+  }).join();
+  EXPECT_FALSE(otherSeesHold);
+  EXPECT_FALSE(otherTook);
+  lock.unlock();
+  EXPECT_TRUE(lock.HeldByThisThread());  // one hold is left
+  lock.unlock();
+  EXPECT_FALSE(lock.HeldByThisThread());
+  std::thread([&] {
+    otherTook = lock.try_lock();
+    otherSeesHold = lock.HeldByThisThread();
+    if (otherTook) lock.unlock();
+  }).join();
+  EXPECT_TRUE(otherTook);
+  EXPECT_TRUE(otherSeesHold);
+}
+
+// Counts every access; called inside the machine's lock from whichever thread makes it.
+struct AccessCounter : PortObserver {
+  std::uint64_t accesses = 0;
+  void OnOut(std::uint16_t, std::uint8_t) override { ++accesses; }
+  void OnIn(std::uint16_t, std::uint8_t) override { ++accesses; }
+};
+
+std::atomic<int> handlerTicks{0};
+// A player's tick in small: one register write with its status-read delays, then the
+// acknowledgement; every access made inside the driver's hold.
+void WritingHandler() {
+  Out(kPortOplIndex, 0xA0);
+  for (int i = 0; i < 6; ++i) In(kPortOplIndex);
+  Out(kPortOplData, 0x44);
+  for (int i = 0; i < 22; ++i) In(kPortOplIndex);
+  handlerTicks.fetch_add(1, std::memory_order_relaxed);
+  Out(kPortPicCommand, kEndOfInterrupt);
+}
+
+// The clock driver on a thread of its own, as the audio device's callback is, while the program
+// thread makes accesses of its own, some inside disabled interrupts: no tick falls inside a
+// disabled section, and no access is lost.
+TEST(MachineThreads, TheDriversTicksAndTheProgramsAccessesDoNotMix) {
+  Machine machine;
+  SetCurrent(&machine);
+  AccessCounter counter;
+  machine.SetObserver(&counter);
+  handlerTicks = 0;
+  SetVector(kTimerVector, WritingHandler);
+  Out(kPortPitCounter0, 0x00);  // a tick every 256 PIT clocks, about 11 samples
+  Out(kPortPitCounter0, 0x01);
+  std::atomic<bool> stop{false};
+  std::thread driver([&] {
+    while (!stop.load()) machine.Run(64, nullptr);
+  });
+  constexpr int kSections = 2000;
+  int ticksInsideSections = 0;
+  for (int i = 0; i < kSections; ++i) {
+    DisableInterrupts();
+    const int before = handlerTicks.load();
+    Out(kPortOplIndex, 0xB0);
+    for (int r = 0; r < 6; ++r) In(kPortOplIndex);
+    Out(kPortOplData, 0x12);
+    ticksInsideSections += handlerTicks.load() - before;
+    EnableInterrupts();
+    In(kPortPicMask);
+  }
+  // Let the driver deliver a few more ticks after the last section.
+  for (const int seen = handlerTicks.load(); handlerTicks.load() < seen + 3;) std::this_thread::yield();
+  stop = true;
+  driver.join();
+  machine.SetObserver(nullptr);
+  SetCurrent(nullptr);
+  EXPECT_EQ(ticksInsideSections, 0);
+  EXPECT_GT(handlerTicks.load(), 3);
+  // The program: the two count bytes, then 9 accesses a section; the handler: 31 a tick.
+  const std::uint64_t programAccesses = 2 + std::uint64_t{kSections} * 9;
+  EXPECT_EQ(counter.accesses, programAccesses + static_cast<std::uint64_t>(handlerTicks.load()) * 31);
 }
 
 }  // namespace
