@@ -56,8 +56,8 @@ class ChipPlayer extends AudioWorkletProcessor {
     this.levelCount += filled;
     this.played += filled;
     for (let c = 1; c < channels.length; c++) channels[c].set(out);
-    // Every 16 quanta (41 ms): what has been played, and the level since the last report.
-    if (++this.quanta % 16 === 0) {
+    // Every 24 quanta (62 ms): what has been played, and the level since the last report.
+    if (++this.quanta % 24 === 0) {
       let queued = -this.offset;
       for (const b of this.queue) queued += b.length;
       this.port.postMessage({

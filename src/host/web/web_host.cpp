@@ -33,13 +33,13 @@ void vk_stdout(const char* text, int size);
 namespace host {
 namespace {
 
-// Samples rendered ahead of what the worklet has played (about 160 ms): the worklet reports
-// every 41 ms and the host tops it up every 60 ms at least, so a late timer or a busy frame
+// Samples rendered ahead of what the worklet has played (about 180 ms): the worklet reports
+// every 62 ms and the host tops it up every 80 ms at least, so a late timer or a busy frame
 // still finds samples queued. (Each message to the worklet costs the page more than rendering
 // the samples it carries, so they are few and large.)
-constexpr std::uint64_t kAheadSamples = 8000;
+constexpr std::uint64_t kAheadSamples = 9000;
 // The longest wait while audio plays.
-constexpr std::uint32_t kAudioWaitMs = 60;
+constexpr std::uint32_t kAudioWaitMs = 80;
 // Rendered samples are sent to the worklet in runs of this many at most.
 constexpr std::uint32_t kChunk = 128;
 // A real-time clock that fell behind by more than this (a hidden tab, a stopped debugger)
