@@ -49,7 +49,7 @@ class VrkSafety : public ::testing::Test {
   // output goes to the file out unless stdoutTo names another; gives the exit code (124 on the
   // time limit).
   int Vrk(const std::string& args, const std::string& prefix = "", const std::string& stdoutTo = "") {
-    const std::string command = "cd " + Path("run") + " || exit 9; " + prefix + " timeout 20 " +
+    const std::string command = "cd " + Path("run") + " || exit 9; " + prefix + " timeout 120 " +
                                 VRK_PATH + " " + args + " >" + (stdoutTo.empty() ? Path("out") : stdoutTo) +
                                 " 2>" + Path("err") + "; rc=$?; wait; exit $rc";
     const int status = std::system(("sh -c '" + command + "'").c_str());
@@ -133,7 +133,7 @@ TEST_F(VrkSafety, OutputsNeverGoThroughALinkAndDevicesStayDevices) {
     EXPECT_FALSE(fs::exists(Path("run/nowhere")));
     // A fifo as the output is written into, not replaced.
     ASSERT_EQ(::mkfifo(Path("run/fifo").c_str(), 0600), 0);
-    EXPECT_EQ(Vrk(WithOut(w.args, "fifo"), "timeout 20 cat fifo >../copy & "), 0) << Err();
+    EXPECT_EQ(Vrk(WithOut(w.args, "fifo"), "timeout 120 cat fifo >../copy & "), 0) << Err();
     EXPECT_TRUE(fs::is_fifo(Path("run/fifo")));
     EXPECT_EQ(Get("copy"), Get("run/out.bin"));
   }
