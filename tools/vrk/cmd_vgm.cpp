@@ -36,7 +36,7 @@ constexpr std::uint32_t kHeaderSize = 0x80;  // the 1.51 header, up to and past 
 std::uint64_t ToVgm(std::uint64_t sample) { return sample * kVgmRate / pc::kSampleRate; }
 
 void Put32(Bytes& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void EmitWait(Bytes& out, std::uint64_t n) {
