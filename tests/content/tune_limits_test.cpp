@@ -4,7 +4,6 @@
 // 5) that stands clear of the accompaniment and above the snare.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 
 #include "assets/tables.h"
@@ -20,8 +19,19 @@ constexpr int kLead = 5;
 constexpr int kSnare = 8;
 constexpr int kHats = 9;
 
-// One test for all seven: each check needs the same renders, and a test process makes them once.
-TEST(TuneLimits, TheSevenTunesKeepTheLimits) {
+// The theme's loudness, which every tune is held to: the mix alone is enough for it.
+double ThemeLoudness(const issue::IssueSources& sources, double seconds) {
+  tunecheck::CheckOptions options;
+  options.seconds = seconds;
+  options.channels = false;
+  return tunecheck::CheckModule(sources.modules[kTheme - 1], options).loudness;
+}
+
+// One test a tune, so that the renders spread over the test run.
+class TuneLimits : public ::testing::TestWithParam<int> {};
+
+TEST_P(TuneLimits, KeepsTheLimits) {
+  const int k = GetParam();
   issue::IssueSources sources;
   std::string error;
   ASSERT_TRUE(issue::LoadSources(VORNAKLE_CONTENT_DIR, sources, error)) << error;
@@ -31,37 +41,33 @@ TEST(TuneLimits, TheSevenTunesKeepTheLimits) {
   tunecheck::CheckOptions options;  // the 20 s limit, cuts of 20 dB
   options.seconds = 120;
   options.leadChannel = kLead;
-  std::array<Report, vornakle::kTuneCount> reports;
-  for (int k = 1; k <= vornakle::kTuneCount; ++k) {
-    reports[static_cast<std::size_t>(k - 1)] =
-        tunecheck::CheckModule(sources.modules[static_cast<std::size_t>(k - 1)], options);
-  }
-  const double theme = reports[kTheme - 1].loudness;
+  const Report r = tunecheck::CheckModule(sources.modules[static_cast<std::size_t>(k - 1)], options);
+  const double theme = k == kTheme ? r.loudness : ThemeLoudness(sources, options.seconds);
   ASSERT_TRUE(std::isfinite(theme));
+  auto channel = [&r](int ch) { return r.channels[static_cast<std::size_t>(ch - 1)].loudness; };
 
-  for (int k = 1; k <= vornakle::kTuneCount; ++k) {
-    SCOPED_TRACE("tune " + std::to_string(k));
-    const Report& r = reports[static_cast<std::size_t>(k - 1)];
-    auto channel = [&r](int ch) { return r.channels[static_cast<std::size_t>(ch - 1)].loudness; };
-
-    EXPECT_LT(r.samplePeak, 32767) << "it clips";
-    EXPECT_NEAR(r.loudness, theme, 1.5) << "against the theme";
-    ASSERT_TRUE(r.looped);
-    EXPECT_GE(r.LoopLength(), 60.0);
-    for (const tunecheck::SeamCut& cut : r.cuts) {
-      ADD_FAILURE() << "channel " << cut.channel << " (0: the mix) falls from " << cut.beforeDb
-                    << " to " << cut.afterDb << " dBFS across the jump";
-    }
-    for (const tunecheck::Note& n : r.longNotes) {
-      ADD_FAILURE() << "channel " << n.channel << " at " << n.start << " s: " << n.first.note
-                    << " heard " << n.heardFor << " s";
-    }
-    // Hats between 8 and 18 LU under the mix: heard, and still hats.
-    EXPECT_GT(channel(kHats) - r.loudness, -18.0);
-    EXPECT_LT(channel(kHats) - r.loudness, -8.0);
-    EXPECT_GT(channel(kLead), channel(kSnare)) << "the snare is louder than the lead";
-    EXPECT_LE(r.leadMasked, 0.15) << "the others cover the lead";
+  EXPECT_LT(r.samplePeak, 32767) << "it clips";
+  EXPECT_NEAR(r.loudness, theme, 1.5) << "against the theme";
+  ASSERT_TRUE(r.looped);
+  EXPECT_GE(r.LoopLength(), 60.0);
+  for (const tunecheck::SeamCut& cut : r.cuts) {
+    ADD_FAILURE() << "channel " << cut.channel << " (0: the mix) falls from " << cut.beforeDb
+                  << " to " << cut.afterDb << " dBFS across the jump";
   }
+  for (const tunecheck::Note& n : r.longNotes) {
+    ADD_FAILURE() << "channel " << n.channel << " at " << n.start << " s: " << n.first.note
+                  << " heard " << n.heardFor << " s";
+  }
+  // Hats between 8 and 18 LU under the mix: heard, and still hats.
+  EXPECT_GT(channel(kHats) - r.loudness, -18.0);
+  EXPECT_LT(channel(kHats) - r.loudness, -8.0);
+  EXPECT_GT(channel(kLead), channel(kSnare)) << "the snare is louder than the lead";
+  EXPECT_LE(r.leadMasked, 0.15) << "the others cover the lead";
 }
+
+INSTANTIATE_TEST_SUITE_P(SevenTunes, TuneLimits, ::testing::Range(1, vornakle::kTuneCount + 1),
+                         [](const ::testing::TestParamInfo<int>& tune) {
+                           return "Tune" + std::to_string(tune.param);
+                         });
 
 }  // namespace

@@ -344,6 +344,8 @@ Report CheckModule(std::span<const std::uint8_t> module, const CheckOptions& opt
     }
   }
 
+  if (!options.channels) return report;
+
   // Each channel alone, rendered side by side.
   std::vector<std::future<Measured>> alone;
   for (int ch = 0; ch < kChannels; ++ch) {

@@ -18,6 +18,7 @@ struct CheckOptions {
   double audibleBelowMix = 30;  // dB under the mix's loudness where a channel counts as silent
   double cutDrop = 20;          // dB: a fall this deep across the loop seam is a cut
   int leadChannel = 0;          // 1..9: measure how often the accompaniment masks it; 0 = no
+  bool channels = true;         // false: the mix alone (no channel levels, long notes or cuts)
 };
 
 // A pitch as the chip plays it: F-number and block, with the nearest equal-tempered note.
