@@ -153,23 +153,41 @@ std::string Stamp() {
   return text;
 }
 
-// Creates path for writing, never over an existing file. nullptr with errno when it cannot.
-std::FILE* CreateNew(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) close(fd);
-  return file;
+// Gives the file at from the new name to, never over a file of that name; false with errno.
+// Where the file system has no hard links (FAT), a rename after a look for the name does it.
+bool GiveName(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EPERM && errno != EOPNOTSUPP) return false;
+  struct stat existing {};
+  if (lstat(to.c_str(), &existing) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool WriteNew(std::FILE* file, const std::string& path, const std::uint32_t* pixels, int width,
-              int height, std::string& error) {
+// Writes a picture into a new hidden file of its own in folder; its name in path.
+bool WriteTemporary(const std::string& folder, const std::uint32_t* pixels, int width, int height,
+                    std::string& path, std::string& error) {
+  path = folder + "/.vornakle-screenshot-XXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
+    close(fd);
+    unlink(path.c_str());
+    return false;
+  }
   std::string why;
   const bool written = WritePng(file, pixels, width, height, why);
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return true;
   error = path + ": " + (written ? std::strerror(errno) : why);
-  std::remove(path.c_str());
+  unlink(path.c_str());
   return false;
 }
 
@@ -193,35 +211,42 @@ bool SaveScreenshot(const std::uint32_t* pixels, const std::string& folder,
     error = folder + ": " + (made ? made.message() : std::string("not a folder"));
     return false;
   }
-  const std::string stem = folder + (folder.back() == '/' ? "" : "/") + "vornakle-" + Stamp();
+  // Both pictures are written whole under hidden names first and only then given their own
+  // names, by link, which never replaces a file that is there: no one ever sees a picture half
+  // written, and nothing is overwritten.
+  const std::string base = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  std::string rawTemporary, scaledTemporary;
+  if (!WriteTemporary(base, pixels, pc::kScreenWidth, pc::kScreenHeight, rawTemporary, error)) {
+    return false;
+  }
+  const std::vector<std::uint32_t> fourByThree = FourByThree(pixels);
+  if (!WriteTemporary(base, fourByThree.data(), kFourByThreeWidth, kFourByThreeHeight,
+                      scaledTemporary, error)) {
+    unlink(rawTemporary.c_str());
+    return false;
+  }
+  struct Temporaries {
+    std::string raw, scaled;
+    ~Temporaries() {
+      unlink(raw.c_str());
+      unlink(scaled.c_str());
+    }
+  } temporaries{rawTemporary, scaledTemporary};
+  const std::string stem = base + "/vornakle-" + Stamp();
   for (int number = 1; number < 1000; ++number) {
     const std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
     const std::string raw = stem + suffix + ".png";
     const std::string scaled = stem + suffix + "-4x3.png";
-    std::FILE* rawFile = CreateNew(raw);
-    if (!rawFile) {
+    if (!GiveName(rawTemporary, raw)) {
       if (errno == EEXIST) continue;
       error = raw + ": " + std::strerror(errno);
       return false;
     }
-    std::FILE* scaledFile = CreateNew(scaled);
-    if (!scaledFile) {
+    if (!GiveName(scaledTemporary, scaled)) {
       const int why = errno;
-      std::fclose(rawFile);
-      std::remove(raw.c_str());
+      unlink(raw.c_str());
       if (why == EEXIST) continue;
       error = scaled + ": " + std::strerror(why);
-      return false;
-    }
-    const std::vector<std::uint32_t> fourByThree = FourByThree(pixels);
-    if (!WriteNew(rawFile, raw, pixels, pc::kScreenWidth, pc::kScreenHeight, error)) {
-      std::fclose(scaledFile);
-      std::remove(scaled.c_str());
-      return false;
-    }
-    if (!WriteNew(scaledFile, scaled, fourByThree.data(), kFourByThreeWidth, kFourByThreeHeight,
-                  error)) {
-      std::remove(raw.c_str());
       return false;
     }
     files.raw = raw;
