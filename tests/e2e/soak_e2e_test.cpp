@@ -53,14 +53,15 @@ TEST(Soak, AMinuteOfRandomKeysInTheWindowWithSound) {
   const std::string display = "DISPLAY=" + xvfb.display() + " xdotool ";
   auto send = [&](const std::string& keys) {
     int status = 0;
-    Shell(display + "search --name 'Vornakle 00h' windowfocus --sync key --delay 30 " + keys +
-              " >/dev/null 2>&1",
+    Shell(display + "search --onlyvisible --name 'Vornakle 00h' windowfocus --sync " +
+              "key --delay 30 " + keys + " >/dev/null 2>&1",
           &status);
     return status == 0;
   };
+  // The window can be found before it is mapped, and an unmapped window cannot take the focus.
   ASSERT_TRUE(WaitUntil([&] {
     int status = 0;
-    Shell(display + "search --name 'Vornakle 00h' >/dev/null 2>&1", &status);
+    Shell(display + "search --onlyvisible --name 'Vornakle 00h' >/dev/null 2>&1", &status);
     return status == 0;
   })) << ReadFile(dir / "err.txt");
 
