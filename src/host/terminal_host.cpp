@@ -190,10 +190,11 @@ bool TerminalHost::Start() {
       if (screen) break;
     }
     if (!screen) {
+      const std::string what = termName.empty() ? "TERM is not set" : "TERM=" + termName + " is unknown here";
       std::fprintf(stderr,
-                   "vornakle: %s%s%s is not in terminfo, nor is the built-in xterm profile: this "
-                   "terminal cannot be used\n",
-                   termName.empty() ? "TERM is not set" : "TERM=", termName.c_str(), "");
+                   "vornakle: %s and terminfo lacks the built-in xterm profile: this terminal "
+                   "cannot be used\n",
+                   what.c_str());
       failed_ = true;
       throw HostUnusable{};
     }

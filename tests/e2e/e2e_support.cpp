@@ -207,11 +207,17 @@ bool Tmux::WaitForNoText(const std::string& text, std::chrono::milliseconds time
 
 std::string RecordedRun(const TempDir& dir, const std::string& environment,
                         const std::string& command) {
+  // The sanitizer run's settings reach the program too: the pane's shell starts with an
+  // environment of its own.
+  std::string settings;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) settings += std::string(name) + "=" + Quote(value) + " ";
+  }
   const std::string script = dir / "run.sh";
   WriteFile(script,
             "cd " + Quote(dir.path().string()) + "\n"
             "stty -g > stty.before\n" +
-                environment + " " + command + "\n"
+                settings + environment + " " + command + "\n"
                 "echo \"EXIT=$?\"\n"
                 "stty -g > stty.after\n");
   return "clear; sh " + Quote(script);

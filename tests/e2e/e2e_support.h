@@ -103,7 +103,8 @@ class Tmux {
 };
 
 // A script that runs a program in dir with the given environment, then records its exit code
-// and the terminal settings before and after, for a tmux pane to run.
+// and the terminal settings before and after, for a tmux pane to run (with the sanitizer
+// settings of the test run, which the pane's own environment would lose).
 std::string RecordedRun(const TempDir& dir, const std::string& environment,
                         const std::string& command);
 
