@@ -227,11 +227,13 @@ TEST_F(Window, TheReaderShowsItsMenuAndEndsWithBye) {
 TEST_F(Window, KeysBeyondTheBiosBufferAreDropped) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
   Process demo({DemoPath(), "slow"}, Environment(), dir.path(), dir / "out.txt", dir / "err.txt");
-  ASSERT_TRUE(WaitUntil([&] { return Xdotool("search --name 'Vornakle 00h'"); }));
-  Xdotool("search --name 'Vornakle 00h' windowfocus --sync");
   std::string burst;
   for (int i = 0; i < 40; ++i) burst += " a";
-  ASSERT_TRUE(Xdotool("search --name 'Vornakle 00h' key --delay 2" + burst));
+  // On a busy machine the window may not be found at the first try: nothing is sent then.
+  ASSERT_TRUE(WaitUntil([&] {
+    return Xdotool("search --name 'Vornakle 00h' windowfocus --sync") &&
+           Xdotool("search --name 'Vornakle 00h' key --delay 2" + burst);
+  }));
   // Escape (one that finds the buffer full is dropped too, so it is pressed until the demo ends).
   std::this_thread::sleep_for(std::chrono::seconds(1));
   std::optional<int> status;
