@@ -262,58 +262,83 @@ struct Chip::Block {
   unsigned cymbalPhaseBefore = 0;  // the cymbal's phase of the sample before the block
 };
 
+// The envelope's rule for one sample of one state, with no key-on to take: the one statement of
+// it. StepEnvelope (a block's first sample), EnvelopeHeld and the per-state loops of
+// PrepareOperator are all made of it. step is the sample's step size for the state's rate
+// column (0..3; always 0 for column 0, a rate of 0).
+//   attack   exponential approach to 0, while the key is on and the rate is below the instant
+//            one (there it stalls: only a key-on completes it); at 0 it hands over to decay
+//   decay    rises until level / 16 equals the sustain value exactly (no step that sample)
+//   sustain, release  the level rises by the step
+// Outside attack a level at kLevelOff or above is off and goes to the bottom (511) at once.
+// The level stays within 9 bits by itself: an attack step (step 1..3) never passes 0, and a rise
+// of at most 4 from below kLevelOff ends below 512.
+template <unsigned kState>
+[[gnu::always_inline]] inline void Chip::EnvelopeSample(unsigned& level, unsigned& state, bool keyOn,
+                                                        unsigned step, unsigned column,
+                                                        unsigned sustain) {
+  if constexpr (kState == kAttack) {
+    if (level == 0) {
+      state = kDecay;
+    } else if (keyOn && step > 0 && column < kColumnInstant) {
+      level = static_cast<unsigned>(static_cast<int>(level) + (~static_cast<int>(level) >> (4 - step)));
+    }
+  } else {
+    const bool off = level >= kLevelOff;
+    if (off) level = 511;
+    if (kState == kDecay && (level >> 4) == sustain) {
+      state = kSustain;
+    } else if (!off) {
+      level += (1u << step) >> 1;
+    }
+  }
+}
+
+[[gnu::always_inline]] inline void Chip::EnvelopeSample(unsigned& level, unsigned& state, bool keyOn,
+                                                        unsigned step, unsigned column,
+                                                        unsigned sustain) {
+  switch (state) {
+    case kAttack: return EnvelopeSample<kAttack>(level, state, keyOn, step, column, sustain);
+    case kDecay: return EnvelopeSample<kDecay>(level, state, keyOn, step, column, sustain);
+    case kSustain: return EnvelopeSample<kSustain>(level, state, keyOn, step, column, sustain);
+    default: return EnvelopeSample<kRelease>(level, state, keyOn, step, column, sustain);
+  }
+}
+
 // Steps one operator's envelope; returns the level of this sample's output (the one before the
-// step). The order of the checks is the die's: key-on, the off test, then the state. Sets
-// accepted when a key-on is taken this sample (the phase then restarts).
+// step). The order is the die's: a key-on is taken first (in release with the key on: attack,
+// at 0 at once with the instant rate), else the state's rule; a key-off acts at the end of the
+// sample. Sets accepted when a key-on is taken this sample (the phase then restarts).
 [[gnu::always_inline]] inline unsigned Chip::StepEnvelope(EnvelopeState& e, const std::uint8_t* steps,
                                                           bool& accepted) {
   const unsigned before = e.level;
-  if (e.state == kRelease && !e.keyOn) {
-    // Every silent or releasing operator.
-    accepted = false;
-    e.level = before >= kLevelOff ? 511 : before + ((1u << steps[e.rate[kRelease]]) >> 1);
+  accepted = e.keyOn && e.state == kRelease;
+  if (accepted) {
+    if (e.rate[kAttack] >= kColumnInstant) e.level = 0;
+    e.state = kAttack;
     return before;
   }
-  accepted = e.keyOn && e.state == kRelease;
-  const unsigned column = e.rate[accepted ? unsigned{kAttack} : e.state];
-  const unsigned step = steps[column];
-  unsigned next = before;
-  if (accepted && column >= kColumnInstant) next = 0;
-  const bool off = before >= kLevelOff;
-  if (e.state != kAttack && !accepted && off) next = 511;
-  int inc = 0;
-  switch (e.state) {
-    case kAttack:  // exponential approach to 0; stalls at the instant rate outside a key-on
-      if (before == 0) {
-        e.state = kDecay;
-      } else if (e.keyOn && step > 0 && column < kColumnInstant) {
-        inc = ~static_cast<int>(before) >> (4 - step);
-      }
-      break;
-    case kDecay:  // until level / 16 equals the sustain value exactly
-      if ((next >> 4) == e.sustain) e.state = kSustain;
-      else if (!off && !accepted) inc = static_cast<int>((1u << step) >> 1);
-      break;
-    default:
-      if (!off && !accepted) inc = static_cast<int>((1u << step) >> 1);
-      break;
-  }
-  e.level = static_cast<unsigned>(static_cast<int>(next) + inc) & 0x1ff;
-  if (accepted) e.state = kAttack;
-  if (!e.keyOn) e.state = kRelease;  // a key-off acts at the end of the sample
+  const unsigned column = e.rate[e.state];
+  EnvelopeSample(e.level, e.state, e.keyOn, steps[column], column, e.sustain);
+  if (!e.keyOn) e.state = kRelease;
   return before;
 }
 
-// True when no envelope step changes level or state while the key stays as it is (and a block
-// never sees a key change): the silent released operator, a held sustain, any rate 0.
+// True when no sample of a block changes level or state: the key stands as the state wants it
+// (no key-on to take, no key-off to act on), and the state's rule leaves both as they are for
+// every step size its rate column can give (a silent released operator, a held sustain, any
+// rate 0, an attack stalled at the instant rate).
 bool Chip::EnvelopeHeld(const EnvelopeState& e) {
-  switch (e.state) {
-    case kRelease: return !e.keyOn && (e.level == 511 || (e.rate[kRelease] == 0 && e.level < kLevelOff));
-    case kAttack: return e.keyOn && e.rate[kAttack] == 0 && e.level != 0;
-    case kDecay:
-      return e.keyOn && e.rate[kDecay] == 0 && e.level < kLevelOff && (e.level >> 4) != e.sustain;
-    default: return e.keyOn && e.rate[kSustain] == 0 && e.level < kLevelOff;
+  if (e.keyOn == (e.state == kRelease)) return false;
+  const unsigned column = e.rate[e.state];
+  const unsigned largestStep = column == 0 ? 0 : kLargestEnvelopeStep;
+  // Largest first: a state that moves mostly shows it at once.
+  for (unsigned step = largestStep + 1; step-- > 0;) {
+    unsigned level = e.level, state = e.state;
+    EnvelopeSample(level, state, e.keyOn, step, column, e.sustain);
+    if (level != e.level || state != e.state) return false;
   }
+  return true;
 }
 
 // The operator pass: one operator's envelope and phase over the block, into att8 and phase.
@@ -336,43 +361,18 @@ void Chip::PrepareOperator(int slot, Block& block) {
     att8[0] = Att8(StepEnvelope(e, block.steps[0], restart) + attConst);
     unsigned level = e.level, state = e.state;
     int i = 1;
-    if (state == kAttack) {
-      // Exponential approach to 0; stalls at the instant rate (only a key-on completes it).
-      const unsigned column = e.rate[kAttack];
-      for (; i < n; ++i) {
+    // Each state in a loop of its own, until its rule hands over to the next.
+    const auto run = [&]<unsigned kState>() {
+      const unsigned column = e.rate[kState];
+      for (; i < n && state == kState; ++i) {
         att8[i] = Att8(level + attConst);
-        if (level == 0) {
-          state = kDecay;
-          ++i;
-          break;
-        }
-        const unsigned step = block.steps[i][column];
-        if (step > 0 && column < kColumnInstant)
-          level = static_cast<unsigned>(static_cast<int>(level) + (~static_cast<int>(level) >> (4 - step)));
+        EnvelopeSample<kState>(level, state, e.keyOn, block.steps[i][column], column, e.sustain);
       }
-    }
-    if (state == kDecay) {
-      // Rises until level / 16 equals the sustain value exactly (then no step that sample).
-      const unsigned column = e.rate[kDecay];
-      for (; i < n; ++i) {
-        att8[i] = Att8(level + attConst);
-        const bool off = level >= kLevelOff;
-        if ((off ? 31 : level >> 4) == e.sustain) {
-          level = off ? 511 : level;
-          state = kSustain;
-          ++i;
-          break;
-        }
-        level = off ? 511 : level + ((1u << block.steps[i][column]) >> 1);
-      }
-    }
-    // Sustain with the key on, release with it off: the level only rises by the step of its
-    // rate, or goes to the bottom once off, and the state stays.
-    const unsigned column = e.rate[state];
-    for (; i < n; ++i) {
-      att8[i] = Att8(level + attConst);
-      level = level >= kLevelOff ? 511 : level + ((1u << block.steps[i][column]) >> 1);
-    }
+    };
+    if (state == kAttack) run.template operator()<kAttack>();
+    if (state == kDecay) run.template operator()<kDecay>();
+    if (state == kSustain) run.template operator()<kSustain>();
+    if (state == kRelease) run.template operator()<kRelease>();
     e.state = state;
     o.level = static_cast<std::uint16_t>(level);
     o.state = static_cast<std::uint8_t>(e.state);

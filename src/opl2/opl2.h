@@ -102,6 +102,12 @@ class Chip {
     const std::uint8_t* rate;
     unsigned sustain;
   };
+  // The envelope's rule for one sample of a state (kState, or state as it stands).
+  template <unsigned kState>
+  static void EnvelopeSample(unsigned& level, unsigned& state, bool keyOn, unsigned step,
+                             unsigned column, unsigned sustain);
+  static void EnvelopeSample(unsigned& level, unsigned& state, bool keyOn, unsigned step,
+                             unsigned column, unsigned sustain);
   static unsigned StepEnvelope(EnvelopeState& e, const std::uint8_t* steps, bool& accepted);
   static bool EnvelopeHeld(const EnvelopeState& e);
   void PrepareOperator(int slot, Block& block);

@@ -18,6 +18,8 @@ inline constexpr int EnvelopeRow(unsigned parity, unsigned z, unsigned q) {
 inline constexpr int kEnvelopeRows = 128;
 // Columns: an effective rate as 4 H + Lo (H capped at 15), 0 = no step.
 inline constexpr int kEnvelopeColumns = 64;
+// The largest step size in the table; column 0 (a rate of 0) steps by 0 in every row.
+inline constexpr unsigned kLargestEnvelopeStep = 3;
 
 // Log-sine values reach 4096 (kWaveZero) and capped attenuations 8 x 384 = 3072.
 inline constexpr unsigned kMagnitudeEntries = 8192;
