@@ -105,13 +105,17 @@ TEST(Soak, AMinuteOfRandomKeysInTheWindowWithSound) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
 
   // Memory: after the first fifth (fonts, textures, the audio stream all made), no growth of
-  // more than 2 MiB to the end.
+  // more than 2 MiB to the end. Built with a sanitizer, the reader keeps freed memory aside on
+  // purpose (AddressSanitizer's quarantine, ThreadSanitizer's history), so there its resident
+  // size says nothing about leaks; the sanitizer itself watches memory there.
   ASSERT_GE(memory.size(), 10u);
   const long settled = memory[memory.size() / 5];
   long most = 0;
   for (std::size_t i = memory.size() / 5; i < memory.size(); ++i) most = std::max(most, memory[i]);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(most - settled, 2048) << "resident memory grew from " << settled << " KiB to " << most
                                   << " KiB";
+#endif
 
   // The host's figures: no underrun, and the emulated time within 0.1% of the sound taken.
   const std::string err = ReadFile(dir / "err.txt");
