@@ -18,16 +18,16 @@ std::uint8_t depthFlags = 0;
 namespace {
 // The chip needs time after each access; a status read takes a fixed ISA bus time, so reads of
 // 388h are the delay: 6 after the register number, 22 after the value.
-constexpr int kReadsAfterIndex = 6;
-constexpr int kReadsAfterData = 22;
+constexpr std::uint32_t kReadsAfterIndex = 6;
+constexpr std::uint32_t kReadsAfterData = 22;
 constexpr std::uint8_t kStatusTimer1Flag = 0x40;
 }  // namespace
 
 void WriteOpl(std::uint8_t reg, std::uint8_t value) {
   pc::Out(pc::kPortOplIndex, reg);
-  for (int i = 0; i < kReadsAfterIndex; ++i) pc::In(pc::kPortOplIndex);
+  pc::InRepeated(pc::kPortOplIndex, kReadsAfterIndex);
   pc::Out(pc::kPortOplData, value);
-  for (int i = 0; i < kReadsAfterData; ++i) pc::In(pc::kPortOplIndex);
+  pc::InRepeated(pc::kPortOplIndex, kReadsAfterData);
 }
 
 void OplReset() {

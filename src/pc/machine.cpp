@@ -212,6 +212,26 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
   OutLocking(port, value);
 }
 
+void Machine::InRepeated(std::uint16_t port, std::uint32_t count) {
+  if (!lock_.HeldByThisThread()) {
+    // Each read takes the lock for itself, as count In calls would: the clock driver may run
+    // between two of them.
+    for (std::uint32_t i = 0; i < count; ++i) InLocking(port);
+    return;
+  }
+  PortDevice* device = Find(port);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    AdvanceBus();
+    std::uint8_t value;
+    if (device == &oplPort_) {
+      value = oplPort_.ReadPort(port);
+    } else {
+      value = device ? device->ReadPort(port) : 0xFF;
+    }
+    if (observer_) [[unlikely]] ObserveIn(port, value);
+  }
+}
+
 std::uint8_t Machine::InLocking(std::uint16_t port) {
   std::lock_guard guard(lock_);
   return InHeld(port);
@@ -376,6 +396,7 @@ Machine& Current() {
 void SetCurrent(Machine* machine) { current = machine; }
 
 std::uint8_t In(std::uint16_t port) { return Current().In(port); }
+void InRepeated(std::uint16_t port, std::uint32_t count) { Current().InRepeated(port, count); }
 void Out(std::uint16_t port, std::uint8_t value) { Current().Out(port, value); }
 void DisableInterrupts() { Current().DisableInterrupts(); }
 void EnableInterrupts() { Current().EnableInterrupts(); }

@@ -88,6 +88,9 @@ class Machine {
   void UnmapPorts(PortDevice* device);
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
+  // count reads of port whose values are not used: the same as count In(port), each with its
+  // bus time and seen by the observer, at the cost of one look-up of the port.
+  void InRepeated(std::uint16_t port, std::uint32_t count);
   void SetObserver(PortObserver* observer);
 
   // --- CPU ---

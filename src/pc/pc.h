@@ -13,6 +13,9 @@ void SetCurrent(Machine* machine);
 
 std::uint8_t In(std::uint16_t port);
 void Out(std::uint16_t port, std::uint8_t value);
+// count reads of port whose values are not used (a delay loop of IN instructions): exactly
+// count In(port) calls, each with its bus time, only cheaper.
+void InRepeated(std::uint16_t port, std::uint32_t count);
 
 // The CPU's interrupt flag. While interrupts are disabled no interrupt is delivered; the clock
 // driver waits, so a port sequence inside them is never interleaved with a timer tick.

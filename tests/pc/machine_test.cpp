@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "pc/machine.h"
@@ -158,6 +160,63 @@ TEST(MachineBusTime, AKeyOffWithTheChipsDelayRetriggersTheNote) {
   const auto steady = RetriggerRender(0, false);
   EXPECT_EQ(RetriggerRender(0, true), steady);   // back to back: the chip never sees the key off
   EXPECT_NE(RetriggerRender(28, true), steady);  // with the delay reads: a new attack
+}
+
+// Every access in order, ins with their values.
+struct SequenceRecorder : PortObserver {
+  std::vector<std::tuple<char, std::uint16_t, std::uint8_t>> accesses;
+  void OnOut(std::uint16_t port, std::uint8_t value) override {
+    accesses.emplace_back('o', port, value);
+  }
+  void OnIn(std::uint16_t port, std::uint8_t value) override {
+    accesses.emplace_back('i', port, value);
+  }
+};
+
+// InRepeated(port, n) is n In(port) calls: the same accesses seen, the same bus time (the chip
+// hears the writes on the same samples), whether the caller holds the machine or not.
+TEST(MachineBusTime, RepeatedReadsAreThatManyReads) {
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    using Accesses = std::vector<std::tuple<char, std::uint16_t, std::uint8_t>>;
+    auto render = [held](bool repeated, Accesses& seen) {
+      Machine m;
+      SetCurrent(&m);  // the BIOS timer handler acknowledges through it
+      SequenceRecorder recorder;
+      m.SetObserver(&recorder);
+      std::vector<std::int16_t> out(3000);
+      auto reads = [&](std::uint32_t n) {
+        if (repeated) {
+          m.InRepeated(kPortOplIndex, n);
+        } else {
+          for (std::uint32_t i = 0; i < n; ++i) m.In(kPortOplIndex);
+        }
+      };
+      auto write = [&](std::uint8_t reg, std::uint8_t value) {
+        std::unique_lock hold(m.Lock(), std::defer_lock);
+        if (held) hold.lock();
+        m.Out(kPortOplIndex, reg);
+        reads(6);
+        m.Out(kPortOplData, value);
+        reads(22);
+      };
+      for (auto [reg, value] : {std::pair{0x20, 0x01}, {0x23, 0x01}, {0x43, 0x00}, {0x63, 0xF0},
+                                {0xA0, 0x44}, {0xB0, 0x32}, {0xB0, 0x12}, {0xB0, 0x32}}) {
+        write(static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+      }
+      m.Run(3000, out.data());
+      m.SetObserver(nullptr);
+      SetCurrent(nullptr);
+      seen = recorder.accesses;
+      return out;
+    };
+    Accesses one, each;
+    const auto repeated = render(true, one);
+    const auto single = render(false, each);
+    EXPECT_EQ(one, each);
+    EXPECT_GE(one.size(), 8u * 30u);  // and the BIOS tick's acknowledgement
+    EXPECT_TRUE(repeated == single);
+  }
 }
 
 TEST(MachineLock, OnlyTheHoldingThreadSeesItsHold) {
