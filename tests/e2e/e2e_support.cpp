@@ -1,6 +1,8 @@
 // Processes, tmux, Xvfb, the issue file and sound analysis for the end-to-end tests.
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -203,6 +205,16 @@ bool Tmux::WaitForText(const std::string& text, std::chrono::milliseconds timeou
 
 bool Tmux::WaitForNoText(const std::string& text, std::chrono::milliseconds timeout) {
   return WaitUntil([&] { return Capture().find(text) == std::string::npos; }, timeout);
+}
+
+void ExpectTerminalRestored(Tmux& tmux, const TempDir& dir, const std::string& code) {
+  ASSERT_TRUE(tmux.WaitForText("EXIT=" + code)) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
+  EXPECT_EQ(tmux.Format("#{keypad_cursor_flag}"), "0");
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "stty.after"); }));
+  EXPECT_EQ(ReadFile(dir / "stty.before"), ReadFile(dir / "stty.after"));
 }
 
 std::string RecordedRun(const TempDir& dir, const std::string& environment,

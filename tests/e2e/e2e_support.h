@@ -108,6 +108,10 @@ class Tmux {
 std::string RecordedRun(const TempDir& dir, const std::string& environment,
                         const std::string& command);
 
+// After a RecordedRun in tmux: the pane's shell is back, the program's exit code was code, and
+// the terminal is as before (main screen, cursor shown, keypad modes off, the same stty).
+void ExpectTerminalRestored(Tmux& tmux, const TempDir& dir, const std::string& code);
+
 // An Xvfb display of width x height at 24 bits.
 class Xvfb {
  public:

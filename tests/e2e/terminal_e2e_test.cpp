@@ -51,15 +51,8 @@ class TerminalHost : public testing::Test {
       pid = child;
     }
   }
-  // The pane's shell is back, the program's exit code was code, and the terminal is as before.
   void ExpectRestored(Tmux& tmux, const std::string& code) {
-    ASSERT_TRUE(tmux.WaitForText("EXIT=" + code)) << tmux.Capture();
-    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
-    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
-    EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
-    EXPECT_EQ(tmux.Format("#{keypad_cursor_flag}"), "0");
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "stty.after"); }));
-    EXPECT_EQ(ReadFile(dir / "stty.before"), ReadFile(dir / "stty.after"));
+    ExpectTerminalRestored(tmux, dir, code);
   }
   TempDir dir;
 };

@@ -70,12 +70,7 @@ class TerminalKinds : public testing::Test {
     Run(tmux, Quote(DemoPath()), environment);
   }
   void ExpectRestored(Tmux& tmux, const std::string& code) {
-    ASSERT_TRUE(tmux.WaitForText("EXIT=" + code)) << tmux.Capture();
-    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
-    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
-    EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "stty.after"); }));
-    EXPECT_EQ(ReadFile(dir / "stty.before"), ReadFile(dir / "stty.after"));
+    ExpectTerminalRestored(tmux, dir, code);
   }
   // The program the pane's shell runs: the last of its line of descendants.
   static int ProgramPid(Tmux& tmux) {
