@@ -32,4 +32,4 @@ if [ ! -d tests/web/node_modules/puppeteer-core ] ||
 fi
 cd tests/web
 VORNAKLE_BUILD="$(cd "../../$native" 2>/dev/null && pwd || echo "$native")" CHROMIUM="$chromium" \
-  node --test --test-reporter=spec browser.test.mjs
+  node --test browser.test.mjs
