@@ -237,7 +237,8 @@ TEST_F(TerminalHost, F12WritesTheScreenshotFiles) {
     files.clear();
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(shots, ignored)) {
-      files.push_back(entry.path());
+      // The pictures are written under hidden names first and linked to their own when whole.
+      if (entry.path().filename().string().front() != '.') files.push_back(entry.path());
     }
     return files.size() == 2;
   })) << files.size();

@@ -288,7 +288,8 @@ TEST_F(Window, ScreenshotAndCopyKeysStayWithTheWindow) {
     std::vector<std::string> names;
     if (!std::filesystem::exists(dir / "shots")) return names;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "shots")) {
-      names.push_back(entry.path().string());
+      // Hidden names are pictures still being written.
+      if (entry.path().filename().string().front() != '.') names.push_back(entry.path().string());
     }
     std::sort(names.begin(), names.end());
     return names;
