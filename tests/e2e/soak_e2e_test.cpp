@@ -26,6 +26,17 @@ long ResidentKiB(pid_t pid) {
   return 0;
 }
 
+// A burst and the pause after it must stay within what the reader takes in before the next
+// burst, or the BIOS buffer fills and drops a key that changes screens. A sanitizer's build
+// draws many times slower, so it gets shorter bursts and longer pauses.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kMostMoves = 4;
+constexpr std::chrono::milliseconds kPause(1500);
+#else
+constexpr int kMostMoves = 10;
+constexpr std::chrono::milliseconds kPause(600);
+#endif
+
 int SoakSeconds() {
   const char* text = std::getenv("VORNAKLE_SOAK_SECONDS");
   const int seconds = text ? std::atoi(text) : 60;
@@ -80,7 +91,7 @@ TEST(Soak, AMinuteOfRandomKeysInTheWindowWithSound) {
   int bursts = 0;
   while (std::chrono::steady_clock::now() - start < length) {
     std::string keys;
-    const int moves = static_cast<int>(random() % 10);
+    const int moves = static_cast<int>(random() % kMostMoves);
     for (int i = 0; i < moves; ++i) {
       keys += std::string(inArticle ? kViewerMoves[random() % 8] : kMenuMoves[random() % 2]) + " ";
     }
@@ -95,11 +106,11 @@ TEST(Soak, AMinuteOfRandomKeysInTheWindowWithSound) {
     ASSERT_TRUE(send(keys)) << "the window went away after " << bursts << " bursts\n"
                             << ReadFile(dir / "err.txt");
     ++bursts;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(kPause);
     memory.push_back(ResidentKiB(reader.pid()));
   }
   if (inArticle) send("Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  std::this_thread::sleep_for(kPause);
   send("Escape");
   ASSERT_EQ(reader.Wait(std::chrono::milliseconds(20000)), 0) << ReadFile(dir / "err.txt");
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
