@@ -62,19 +62,27 @@ TEST(Soak, AMinuteOfRandomKeysInTheWindowWithSound) {
                   {"SDL_DISKAUDIOFILE", dir / "sound.raw"}},
                  dir.path(), dir / "out.txt", dir / "err.txt");
   const std::string display = "DISPLAY=" + xvfb.display() + " xdotool ";
-  auto send = [&](const std::string& keys) {
+  auto xdotool = [&](const std::string& arguments) {
     int status = 0;
-    Shell(display + "search --onlyvisible --name 'Vornakle 00h' windowfocus --sync " +
-              "key --delay 30 " + keys + " >/dev/null 2>&1",
-          &status);
+    Shell(display + arguments + " >/dev/null 2>&1", &status);
     return status == 0;
   };
-  // The window can be found before it is mapped, and an unmapped window cannot take the focus.
-  ASSERT_TRUE(WaitUntil([&] {
-    int status = 0;
-    Shell(display + "search --onlyvisible --name 'Vornakle 00h' >/dev/null 2>&1", &status);
-    return status == 0;
-  })) << ReadFile(dir / "err.txt");
+  // No window manager gives the window the focus: it is asked for first, and a focus refused
+  // now and then by a busy server does no harm (the keys go to the window all the same). Only
+  // a window that cannot be found, after a few tries, has gone.
+  auto send = [&](const std::string& keys) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      xdotool("search --onlyvisible --name 'Vornakle 00h' windowfocus --sync");
+      if (xdotool("search --onlyvisible --name 'Vornakle 00h' key --delay 30 " + keys)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  };
+  // The window can be found before it is mapped, and an unmapped window cannot take the focus;
+  // the start-up flash is over before the first key.
+  ASSERT_TRUE(WaitUntil([&] { return xdotool("search --onlyvisible --name 'Vornakle 00h'"); }))
+      << ReadFile(dir / "err.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
   // Bursts of keys that move within a screen, each followed by one key that changes screens
   // (Enter opens an article, Esc goes back, F1/F2/F3 in the menu) and a pause longer than the
