@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Writes what vrk says about its own commands into a file, run by the build:
 #   cmake -DVRK=path -DAS=man|bash -DOUT=file [-DTEMPLATE=vrk.1.in -DPROJECT_VERSION=...
 #         -DVORNAKLE_ISSUE_DIR=...] -P describe_vrk.cmake

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # vornakle_embed(TARGET NAME SYMBOL FILE): compiles FILE's bytes into TARGET as
 #   extern const unsigned char SYMBOL[]; extern const unsigned long SYMBOL_size;
 # in namespace-free C linkage names, regenerated whenever FILE changes.

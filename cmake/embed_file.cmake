@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Writes the bytes of IN as a C array named SYMBOL into OUT (run by vornakle_embed).
 file(READ ${IN} hex HEX)
 string(LENGTH "${hex}" hexLength)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Installation and the Debian package. `cmake --install build --prefix DIR` puts the programs in
 # bin/, the issue in share/vornakle/ (where the reader looks after the current directory), the
 # desktop entry, its AppStream metainfo and icons, the manual pages, the bash completion and

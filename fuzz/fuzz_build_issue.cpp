@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Arbitrary article text through vrk build-issue. When the builder accepts it, the reader's own
 // DecodeLine must give back exactly the code-page text that went in.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Arbitrary issue files through the line reader and DecodeLine: all ten articles loaded, as the
 // text edition does. A load must never read outside its buffers, and every line stays within 80.
 #include <unistd.h>

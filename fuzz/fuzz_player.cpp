@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Arbitrary module bytes of a tune's size through the player: InitPlayerState, then two thousand
 // PlayerTicks. The module and the work area are blocks of exactly their size, so AddressSanitizer
 // catches any read outside them; the chip is present, so every register path runs.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Arbitrary text through the .regs register-stream parser, and what it accepts played into the
 // chip for a while: every refusal names its line, and nothing reads outside a buffer.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Arbitrary text through the tune compiler. A module it accepts must dump, and the dump must
 // compile back to the same bytes.
 #include <cstdint>

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian package vornakle_<version>_<arch>.deb in BUILD_DIR (default build-package):
 # the programs built for the prefix /usr, with the compiler and linker hardening that Debian
 # builds its own packages with (dpkg-buildflags, every hardening feature on), packed by CPack.

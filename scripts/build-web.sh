@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Builds the browser edition into build-web/site/ with emscripten: the reader compiled to
 # WebAssembly with the browser host, the page's own files from web/, and the native build's
 # issue file and generated art (the art tool and the issue builder are native programs).

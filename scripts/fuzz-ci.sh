@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # A short run of every fuzz target, for CI.
 set -e
 cd "$(dirname "$0")/.."

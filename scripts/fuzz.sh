@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 60), keeping each
 # target's corpus in build-fuzz/corpus/<target> between runs. Seeds come from our own tools and
 # content. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]

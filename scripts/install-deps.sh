@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Installs what a fresh Debian machine lacks to build, test and run Vornakle 00h (run as root,
 # or with sudo).
 set -e

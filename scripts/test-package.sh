@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Builds what a user installs and checks it as Debian's tools do: an install into a scratch
 # prefix as a user who is not root, the desktop entry, the metainfo and the manual pages through
 # their validators, the Debian package through lintian; then, as root, installs the package on

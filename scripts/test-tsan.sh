@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # The whole test suite built with ThreadSanitizer: the audio callback and the silent clock
 # thread drive the machine while the program's thread does port I/O, the hosts pump events and
 # present frames; a race between them must not come in unseen. The unit, host and end-to-end

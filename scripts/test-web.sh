@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # The browser edition's tests: builds the site from the native build (default: build/, built
 # first when missing) and runs the tests in headless Chromium. Skips, saying why, only when
 # emscripten or Chromium is not installed.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vornakle: builds the machine, picks a host, runs the program, and ends with its exit code.
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The audio worklet: plays the chip's samples (49716 Hz, the context's own rate) in the order
 // the reader sent them, and reports how many it has played (which drives the machine clock)
 // and the level of what it played.

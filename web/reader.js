@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The page: loads the reader (vornakle.js / vornakle.wasm) and the issue file, runs the reader
 // on the canvas with the keyboard, the key bar and the audio worklet, offers the text edition,
 // and shows the end. window.vornakle holds the page's state and measurements for tests.

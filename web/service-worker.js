@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Keeps the site for offline use: every file is cached at install; requests go to the network
 // first (so a new issue file dropped beside the page is seen) and fall back to the cache.
 const kCache = 'vornakle-@VERSION@';

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What a frame costs the hosts. The window's benchmarks use whatever video driver SDL finds
 // (run under xvfb-run for X11, or with SDL_VIDEODRIVER=dummy for the software renderer alone).
 #include <benchmark/benchmark.h>

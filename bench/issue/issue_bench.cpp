@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What loading an article costs when the issue file holds one line of 64 MiB (a file without
 // line ends, such as a sparse or damaged one): passing over it is bounded by reading the disk.
 #include <benchmark/benchmark.h>

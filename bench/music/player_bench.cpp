@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The player's costs: a row tick that starts a note on all nine channels (144 register writes),
 // an effect tick that slides all nine (18 writes), and InitPlayerState on a module as large as
 // the largest tune. Allocations inside the measured calls are counted and reported.

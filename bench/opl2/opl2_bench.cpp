@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Speed of the OPL2 emulator: samples per second on the busy reference stream (one thread,
 // full accuracy) and the cost of one register write.
 #include <benchmark/benchmark.h>

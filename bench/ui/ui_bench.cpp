@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What the reader's screens cost: a full redraw of the viewer page (one clear, two markers,
 // 18 direct line writes) and one idle pass of the menu (highlight and markers).
 #include <benchmark/benchmark.h>

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # The chip natively and in WebAssembly (node) on the busy reference stream: prints both and
 # their ratio. Needs g++, em++ and node.
 set -eu

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The chip's speed on the busy reference stream, the same source built natively and as
 // WebAssembly (chip-speed.sh runs both): renders the stream from reset `rounds` times and
 // prints the best time and the multiple of real time.

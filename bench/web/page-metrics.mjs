@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The browser edition measured in headless Chromium: size, first screen, idle CPU in the menu
 // with music, key to frame. Uses the tests' puppeteer-core (npm ci in tests/web first).
 //   node bench/web/page-metrics.mjs [SITE_DIR] [SECONDS]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tables themselves: one block of titles and one of counts, as the program carries them.
 #include "assets/tables.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The built-in index of the issue file: article titles and line counts, tune titles and sizes,
 // and where each begins.
 #pragma once

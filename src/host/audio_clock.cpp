@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The sound device drives the machine clock; chip output is resampled to the device rate by our
 // exact-step resampler and converted to its format by SDL_AudioStream.
 #include "host/audio_clock.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The audio clock: the sound device's callback drives the machine. Each call renders the chip
 // samples the device needs with Machine::Run, so the timer interrupts fall on exact samples; our
 // resampler takes the chip's 49716 Hz to the device's rate with an exact step, and SDL's audio

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Picks the clock driver and falls back to real time when the sound device fails.
 #include "host/clock.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The clock driver a window or terminal host runs: the audio device when one opens, so the music
 // is heard and the timer follows the sound card, else the silent real-time thread. The program
 // behaves the same under both.

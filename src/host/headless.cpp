@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Each wait for a key feeds the next scripted key once the buffer is empty; time is virtual,
 // one millisecond per wait.
 #include "host/headless.h"

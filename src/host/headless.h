@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The headless host: no display, virtual time, keys from a script. Used by tests, vrk screen and
 // VORNAKLE_HOST=headless (keys from VORNAKLE_KEYS).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Hosts present the emulated machine to a person (window, terminal, browser) or to a test
 // (headless). This header is the contract every host keeps.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Keys as the BIOS keyboard services give them (INT 16h AH=00h: scan << 8 | character): one
 // table of a PC keyboard's keys with their names (Enter Esc Up Down PgDn F3..., as key scripts,
 // the README and the browser's key bar write them) and codes, used by every host; the host-level

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Real-time pacing shared by the window, terminal and browser hosts: the VGA frame counter that
 // selects the blink phases and when a frame is due, the deadlines of the program's pauses, and
 // how long each wait blocks.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What the VGA shows, as the hosts see it: a copy taken at a frame, whether it differs from the
 // picture on display, and which blink phases it depends on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The chip's 49716 Hz to the sound device's rate, with an exact rational step: n output frames
 // always take n * inRate / outRate input samples (to the sample), so the device's time and the
 // machine's time never drift apart, however long the reader plays. (SDL 2's own audio stream

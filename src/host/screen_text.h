@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The screen's text for a clipboard: the 80 x 25 cells as UTF-8, each code mapped to its glyph as
 // the terminal host shows it, trailing blanks cut, one line a row.
 #pragma once

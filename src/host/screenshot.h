@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Screenshots of the text screen as PNG files, the same in every host: the raw 720 x 400
 // picture (the window's own pixels: 9-dot cells, the loaded font, the DAC) and the same picture
 // at 4:3 (720 x 540, as a VGA's 400 lines filled the tube), written side by side into the

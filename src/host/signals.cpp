@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Signal handlers for the hosts: an orderly end first, an emergency restore when that fails.
 #include "host/signals.h"
 

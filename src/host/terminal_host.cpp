@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // ncursesw for the terminal's modes and keys; the cells are written with terminfo's cursor
 // addressing and SGR colours by TerminalPicture, so true colour works whatever TERM says.
 #define NCURSES_WIDECHAR 1

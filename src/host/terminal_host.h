@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The terminal host (ncursesw): the text screen as CP437 glyphs in Unicode with the DAC's colours,
 // centred in the terminal, only changed cells redrawn; keys from terminfo. The terminal is taken
 // over at the program's first wait and restored on every way out, signals and crashes included.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // curses key codes and characters to BIOS codes.
 #include "host/terminal_keys.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Keys as curses decodes them from the terminal (terminfo, keypad mode), turned into BIOS codes.
 #pragma once
 #include <cstdint>

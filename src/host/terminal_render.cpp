@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Terminal output of the text screen: colour matching, glyphs and changed-cell updates.
 #include "host/terminal_render.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // How the terminal host turns the VGA picture into terminal output: colours from the DAC as the
 // terminal can show them, each cell's CP437 glyph as Unicode (never a control byte), and only
 // the cells that changed since the last picture.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The SDL2 window: presentation at up to one picture per VGA frame, keys, closing.
 #include "host/window_host.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The window host (SDL2): the text screen drawn pixel-exact at 720 x 400 through the loaded
 // character set and the DAC, blink and cursor at VGA rates, shown at 4:3 in a window of any size
 // (Alt+Enter for full screen); keys become BIOS codes; the sound device drives the clock.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Where the 720 x 400 picture goes in a window: the largest 4:3 area in the middle (a VGA's
 // 400 lines filled a 4:3 tube), and the integer factors of the nearest-neighbour pass that keeps
 // the pixels sharp before the final smooth scaling to that area.

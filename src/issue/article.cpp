@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The line reader follows the DOS text-file rules: a line ends at CR (an LF right behind it
 // belongs to the line end), 1Ah ends the text for good, at most 80 bytes of a line are kept.
 // A failure of the file is looked at once, at the end of the whole load.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Reading and unscrambling an article's lines from the issue file into the LineBuffer.
 #pragma once
 #include <array>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The issue file is opened without blocking and accepted only as a regular file.
 #include "issue/issue_file.h"
 

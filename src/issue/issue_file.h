@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Opening the issue file: by its bare name in the current directory, or the installed copy.
 #pragma once
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The text edition is written through a buffer of its own so that a failed write is known to
 // the line after which it happened, as a DOS text file's I/O check would see it.
 #include "issue/text_edition.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The plain-text edition "m-vrk00h.txt": every article's unscrambled lines with CR LF.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The reader on a machine and a host: wiring, the exit code, and the way back on every path.
 #include "launch/run.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Runs the reader on a machine and a host: the one place where a host and the program meet.
 // Used by the native main, vrk screen and the browser's main; it knows no host library.
 #pragma once

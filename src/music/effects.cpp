@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The effect operations and their tables: arpeggio, slides, volume, jumps, speed and tempo, tone
 // portamento and command 9's sub-commands.
 //

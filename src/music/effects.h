@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The effect commands: what each of the 16 commands does on the row tick and on each effect tick,
 // reached through two constant tables indexed by the command.
 #pragma once

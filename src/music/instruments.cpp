@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // ProgramInstrument, UpdateLevels, SetLevelsFromParam and the pitch scale.
 //
 // Registers written here (YM3812):

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Instruments, levels and pitch: the player's per-channel state turned into OPL2 register writes.
 #pragma once
 #include <array>

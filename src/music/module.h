@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A tune's packed module as the player sees it: its bytes and their number, and reads that never
 // leave the module. Where the fields lie: music/module_layout.h.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The packed module's byte layout: where each field lies and how large it is. The one statement
 // of the layout, read by the player (music/module.h) and written by the tune compiler
 // (tools/vrk/tune); offsets count from the module's first byte, 16-bit values are little-endian.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The player's hardware layer and its program-wide variables: OPL2 register writes with the
 // chip's delays, the chip probe and reset, starting and stopping the 50 Hz timer interrupt.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // InitPlayerState: a cleared work area and the index from track numbers to their first items,
 // built once when a tune starts so that the timer interrupt never walks the module.
 #include "music/player_state.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The player's work area: the 1314-byte PlayerState with its track index, the per-channel
 // ChannelState records and the shared NoteEvent, laid out byte for byte; InitPlayerState.
 #pragma once

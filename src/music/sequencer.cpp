@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // PlayerTick: ticks, rows, patterns, order positions, the jumps that commands ask for.
 #include "music/sequencer.h"
 

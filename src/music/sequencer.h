@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The sequencer: one PlayerTick per timer tick, reading rows, patterns and order positions.
 #pragma once
 #include "music/module.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The player's hardware layer: WriteOpl, OplReset, PlayerStart, PlayerStop and TimerHandler.
 #include "music/player.h"
 #include "music/sequencer.h"

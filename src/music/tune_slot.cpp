@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tune slot: the tune read from the issue file into two fresh blocks and handed to the
 // player, and released again only after the player has stopped.
 #include "music/tune_slot.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The one tune slot and playback control: the tune's two blocks, LoadTune, StartTune,
 // FreeTuneSlot, StopMusic and SwitchTune.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The YM3812 core: register decoding into per-operator values ready for the sample loop, and the
 // per-sample work of the 18 operator slots. A register write recomputes what it changes (rates,
 // phase increment, attenuation base, waveform), so a sample only adds, looks up and steps.

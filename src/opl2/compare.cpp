@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Comparison figures of two renders: identical share, largest difference, difference energy.
 #include "opl2/compare.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Sample-by-sample comparison of a render with a reference render, and reading bare .raw files.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Our YM3812 (OPL2) emulator: registers in, 16-bit samples at 49716 Hz out. It knows nothing of
 // ports or time; whoever owns the clock calls Generate.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The .regs parser and the player that feeds a stream's writes to the chip between samples.
 #include "opl2/regstream.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Register streams (.regs): a text log of chip writes, each tagged with the output sample it
 // precedes, ending with the stream's length. Parsed here and played into a Chip.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The chip's tables, computed once: the ROM contents from the formulas that reproduce the die's,
 // the waveforms spread over the whole phase, and the envelope step sizes of every rate.
 #include "opl2/tables.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The chip's fixed tables: its two ROMs (log-sine, exponent) spread out for direct lookup, the
 // envelope step sizes, and the small tables of the register decoding (multiplier, key scaling).
 #pragma once

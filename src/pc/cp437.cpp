@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // CP437 to Unicode: 80h-FFh as IBM437, 00h-1Fh and 7Fh as the PC's graphic glyphs, 00h and
 // FFh shown blank.
 #include "pc/cp437.h"

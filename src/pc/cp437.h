@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The PC code page's 256 codes as Unicode, with 00h-1Fh and 7Fh as their graphic glyphs, the
 // way text-mode art is shown; never a control character.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The emulated PC's bus, interrupt controller, timer, keyboard buffer and clock.
 #include "pc/machine.h"
 

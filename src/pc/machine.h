@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The emulated PC: one Machine holds all hardware state (port map, VGA, 8259, 8253, interrupt
 // vectors, BIOS keyboard buffer, OPL2) and the machine clock.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The program's view of the emulated PC: byte ports, the interrupt flag, interrupt vectors,
 // colour text memory, the BIOS services. Every call acts on the machine made current by main.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A device on the emulated PC's I/O bus: it owns the ports it registers with the machine.
 #pragma once
 #include <cstdint>

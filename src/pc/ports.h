@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Port numbers of the devices the emulated PC has, named once.
 #pragma once
 #include <cstdint>

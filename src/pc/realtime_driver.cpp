@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Advances the machine clock in steps of a few milliseconds, following the wall clock.
 #include "pc/realtime_driver.h"
 

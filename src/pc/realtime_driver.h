@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The silent real-time clock driver: a thread that advances the machine clock with the wall
 // clock when no audio device drives it, so the music's timer still runs (unheard).
 #pragma once

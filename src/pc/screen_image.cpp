@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Renders text memory as a VGA draws it in mode 3.
 #include "pc/screen_image.h"
 

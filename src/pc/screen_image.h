@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What the VGA shows: the text screen drawn through the loaded character set, the attribute
 // palette and the DAC, 720 x 400 pixels of 9-dot cells.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The VGA's ports and its mode 3 state.
 #include "pc/vga.h"
 

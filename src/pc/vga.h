@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The VGA in colour text mode: text memory, character generator, attribute palette, DAC and the
 // CRTC cursor registers, with its ports (3C0h-3DAh).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A text of 0 up to Capacity bytes of the PC code page with its length; longer text is cut.
 #pragma once
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The console writes straight into colour text memory, as a direct-video console does, and
 // keeps the hardware cursor where its own cursor is.
 #include "shell/console.h"

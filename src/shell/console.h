@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The text console every screen text goes through: a window on the 80 x 25 screen, a cursor in
 // it, a text attribute, a writer that wraps and scrolls, the keyboard and a pause.
 #pragma once

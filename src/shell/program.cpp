@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Start-up, the choice of run, and the orderly and fatal exits.
 #include "shell/program.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Program entry, the three runs chosen by the first argument, and the two ways to end.
 #pragma once
 #include <string_view>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The key codes the reader's screens read, as the console gives them: a character code, or 0
 // followed by the scan code; and the marker characters both screens write.
 #pragma once

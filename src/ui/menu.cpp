@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The menu polls the keyboard pass after pass, redrawing the highlight and the markers each
 // time; Enter hands over to the viewer, which returns on Escape, so the two screens share one
 // loop and nothing piles up on the stack.

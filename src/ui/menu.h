@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The main menu: ten article titles, six at a time, one highlighted, with scroll markers.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The main screen and the bottom panel are drawn through the console, so each cell takes the
 // picture's foreground on the current background; markers and article lines go straight into
 // text memory.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Screen composition: the two pictures, direct cell writes, the tune title, the main screen.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Each move redraws the whole text area (a clear, two markers, 18 direct line writes); a key
 // that changes nothing draws nothing.
 #include "ui/viewer.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The article viewer: 18 lines above the bottom panel, the edge lines dimmed, scroll markers.
 #pragma once
 #include <cstdint>

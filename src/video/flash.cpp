@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The flash reprograms DAC entry 0 (the colour that black shows as) once a millisecond. The
 // timer interrupt stays masked meanwhile, so the music stands still; the keyboard line stays
 // open and keys pressed now wait in the BIOS buffer.

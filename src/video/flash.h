@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The background flash that opens the main screen: DAC entry 0 ramps from dark grey to white
 // and part of the way back in 400 steps of 1 ms, with the timer interrupt masked, then black.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // INT 10h calls: AX=1100h (user font), AX=0003h (mode set), AH=01h (cursor shape).
 #include "video/font.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The custom font, text mode 3 and the cursor shape, through the BIOS video services.
 #pragma once
 #include <cstdint>

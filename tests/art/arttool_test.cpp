@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The artwork converter's readers: glyph sources, PSF console fonts (plain and gzip) and BIN
 // pictures with SAUCE, each fed small files made here, broken ones included.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The embedded artwork keeps what the reader's screens rely on: the picture regions that other
 // screens write into, the colour rules, and two complete, distinct, readable character sets.
 #include <gtest/gtest.h>

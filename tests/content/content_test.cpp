@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The sources build into a complete m-vrk00h.dat that fits the built-in tables: every
 // article reads back as its source, the text ends in front of the tunes, and each tune loads from
 // its offset and plays a minute of sound that neither clips nor falls silent.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The seven tunes held to what a careful listen asks of them, measured as vrk check-tune
 // measures: no clip, a loop of at least a minute, every note ended within 20 s, no cut at the
 // loop seam, all within 1.5 LU of the theme (tune 6), hats that are heard, and a lead (channel

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Real sound through SDL's disk audio driver, with the terminal host in tmux opening the audio
 // device without a window: the device's callback drives the timer, so what is captured is the
 // program's music as it plays, at the device's rate.

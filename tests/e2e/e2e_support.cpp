@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Processes, tmux, Xvfb, the issue file and sound analysis for the end-to-end tests.
 #include "e2e_support.h"
 

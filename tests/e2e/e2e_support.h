@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests need to run the real programs as a user would: processes, a tmux
 // terminal, an Xvfb display with screenshots, the issue file, and a look at captured sound.
 #pragma once

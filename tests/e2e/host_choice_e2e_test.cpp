@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Which host the reader takes, run as a user runs it: a display that is set but cannot be used
 // (a stale DISPLAY inside tmux, X forwarding that went away) leaves the reader in the terminal
 // it was started from, with a line saying why; with neither a display nor a terminal it says

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk screen --format html as a user shares it: the page opened in a browser (headless
 // Chromium) shows, with its font embedded, the same pixels as the screen itself.
 #include <gtest/gtest.h>

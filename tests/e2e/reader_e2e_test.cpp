@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The reader itself in a terminal (tmux): the menu, an article page, the way back, "bye..." on the
 // shell with the terminal as it was; the runs that never wait for a key leave the terminal alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A soak: the reader in its window under Xvfb with the sound going to SDL's disk driver, fed
 // random keys for a minute (VORNAKLE_SOAK_SECONDS to change it). Its memory stays flat, the
 // sound device never runs short, the emulated clock keeps to the sound taken, and Escape still

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The terminal host inside tmux, driven by the host demo: the screen centred as CP437 glyphs in
 // the DAC's colours, keys as BIOS codes, too small a terminal, and the terminal given back as it
 // was on every way out (Escape, SIGTERM, SIGHUP, a crash, a program that does not answer).

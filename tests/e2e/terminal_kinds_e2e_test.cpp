@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The terminal host in the terminals people have: entries with padding, terminals that cannot
 // place the cursor, names terminfo does not know (or no TERM at all), eight-colour entries, the
 // 80 x 24 default size, a terminal that vanishes without a SIGHUP, a locale without UTF-8, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The window host under Xvfb: the picture on the screen, pixel by pixel, against the character
 // set and the palette; the 4:3 area; keys through the X server; the reader's menu and its end.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Hostile issue files: bytes that would be terminal control sequences, tunes built to hurt the
 // player (a jump on every row, the slowest and the fastest timer, tracks without an end, all FFh),
 // and an issue file that shrinks while the reader runs.

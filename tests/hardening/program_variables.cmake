@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 # Compares the variables the program's library holds (symbols in .data and .bss, read with nm)
 # with program_variables.txt: a variable that is not listed is one ResetProgram may not know.
 # Run with -DNM=... -DLIBRARY=... -DLIST=...

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The issue file cut at every length from 0 to 91763 bytes: articles read as far as the file
 // goes and then as empty lines; a tune loads only when all its bytes are there, and otherwise
 // ends the program with the fatal message and exit code 1.

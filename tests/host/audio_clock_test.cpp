@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The audio clock without a device: what a callback renders, how far the machine's clock moves
 // and where the timer interrupts fall, and the chip's pitch after resampling.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The headless host: scripted keys into an empty buffer, virtual time, collected output.
 #include <gtest/gtest.h>
 

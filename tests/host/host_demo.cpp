@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A stand-in program for the host tests: it draws a known screen through the emulated PC, shows
 // the BIOS code of every key, and ends on Escape, as the reader does, through whatever host the
 // environment picks. Arguments: "tone" plays a changing tone from the timer interrupt, "flash"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // BIOS codes of keys: the 83-key service's table, characters, and what the window and terminal
 // hosts make of their keyboards' keys.
 #include <gtest/gtest.h>

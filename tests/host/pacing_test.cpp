@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // VGA frame counting and pause deadlines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // When a host redraws: what counts as a change of the picture, and which blink phases matter.
 #include <gtest/gtest.h>
 

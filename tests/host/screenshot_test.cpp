@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Screenshots and the clipboard text: the PNG read back pixel for pixel, the 4:3 rows, the
 // pictures folder as the environment names it, names that never replace a file; the screen's
 // text with its glyphs and without its trailing blanks.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Terminal output: colours as each kind of terminal can show them, glyphs that are never control
 // bytes, and updates of only the cells that changed.
 #include <gtest/gtest.h>

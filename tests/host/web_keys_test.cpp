@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // What the browser host makes of a page's key presses: KeyboardEvent code, key and modifiers.
 #include <gtest/gtest.h>
 

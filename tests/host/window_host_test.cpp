@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The window host on SDL's dummy video driver: events become keys, closing is Escape until the
 // program ends, and pauses keep presenting frames.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The window icon: the logo's V from the main picture, its cells made square, on a transparent
 // ground.
 #include "host/window_icon.h"

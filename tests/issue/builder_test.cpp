@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The issue builder: every tricky byte comes back through the reader; bad sources are refused
 // with their place.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Temporary directories, sample issue files and program runs for the issue-data tests.
 #include "issue_test_support.h"
 

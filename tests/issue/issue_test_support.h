@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Test support for the issue data: a temporary current directory, issue files made from plain
 // articles, and in-process runs of the program on the headless host.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Reading and unscrambling article lines: the text-file rules and the key.
 #include <gtest/gtest.h>
 

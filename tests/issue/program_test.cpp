@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The three runs chosen by the first argument and the two ways to end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The built-in index: where every article and tune lies in the issue file.
 #include <gtest/gtest.h>
 

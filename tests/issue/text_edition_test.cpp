@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The "-a" run: the text edition byte for byte, and its failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

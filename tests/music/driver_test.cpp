@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The hardware layer: WriteOpl's port sequence, the chip probe and reset, the timer and vector
 // changes of PlayerStart and PlayerStop, and the timer handler's end-of-interrupt.
 #include "music_fixture.h"

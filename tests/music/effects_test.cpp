@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The effect commands, with the examples they are known by: slides to the limits, arpeggio steps,
 // tone portamento, speed and tempo, volume sub-commands, the depth bits of BDh.
 #include "music_fixture.h"

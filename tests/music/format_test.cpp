@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The work area after InitPlayerState: cleared, speed and tickCount 6, and the track index.
 #include <cstring>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Malformed modules: each case the module format leaves open has one defined reading, never a
 // read outside the module or the work area, and play goes on for as long as it is asked to.
 #include <random>

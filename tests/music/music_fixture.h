@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Small modules built in the test, a recording port observer, and a fixture that runs the player
 // on a fresh emulated PC.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Instruments, levels and pitch: the pitch scale and its clamps, the level rule, command 3's
 // digits, and the 16 writes of a note start.
 #include "music_fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The sequencer: ticks and rows at the module's speed, run items, events without notes, the
 // order list, jumps with their fast-forward, and the song's end.
 #include "music_fixture.h"

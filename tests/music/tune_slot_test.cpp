@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tune slot with issue files written by the test: what StartTune reads, what StopMusic and
 // SwitchTune leave behind, and the fatal exit of every failed load.
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk trace, trace-module, render and vgm, run as a user runs them, on modules and issue files
 // written by the test; the VGM file is read back with a small parser of our own.
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The chip's behaviour outside the reference set: timers and status, waveform select enable,
 // unused addresses, rhythm, CSM, the card convention.
 #include <gtest/gtest.h>

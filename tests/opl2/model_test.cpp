@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The fast chip against the direct model (simple_chip) on seeded random register streams that
 // reach what the reference set leaves out: rhythm mode, CSM, the timers, WSE off, NTS, writes in
 // the middle of a block and every chunk size of Generate.

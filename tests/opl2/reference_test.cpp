@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Every stream of the reference set rendered and checked against the reference render: by the
 // SHA-256 digest kept beside the streams always, and sample by sample, naming the first
 // difference and its segment, when the full renders are found.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The .regs parser (format, marks, warnings, errors with line numbers), the stream player, and
 // the comparison figures.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The direct model of the chip used as an oracle by the tests: the rules taken one by one.
 #include <algorithm>
 #include <bit>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A direct model of the YM3812 for the tests: every operator stepped sample by sample in slot
 // order, with nothing precomputed. The fast chip in src/opl2 is held to it on streams that the
 // reference set does not cover (rhythm, CSM, timers, waveform select off, note select).

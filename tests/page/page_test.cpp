@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The screen as a web page: colours from the DAC, blink as the attribute controller has it,
 // glyphs as Unicode, markup characters escaped; and the character set as a TrueType font read
 // back table by table: checksums, the character map, each glyph's dots.

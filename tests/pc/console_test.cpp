@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The console: window, cursor, attribute rules, wrap and scroll, keys.
 #include <gtest/gtest.h>
 

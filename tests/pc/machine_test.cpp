@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The machine's bus, 8259, 8253, vectors, keyboard buffer and clock.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The compiler's messages: each names file:line:column and what is wrong.
 #include <gtest/gtest.h>
 

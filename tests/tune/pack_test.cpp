@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // How the compiler lays out a module: event bits, run items, shared tracks, the header and the
 // padding to the tune's exact size.
 #include <gtest/gtest.h>

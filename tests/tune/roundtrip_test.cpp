@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The dump prints a module so that compiling the text gives the same bytes, for the issue's own
 // tunes and for small sources; and it reads untrusted modules without going past their end.
 #include <gtest/gtest.h>

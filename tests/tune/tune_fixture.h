@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Small tune sources for the tests: a header, one instrument and rows written cell by cell.
 #pragma once
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tune checks on tunes written for each fault: a held note that never ends, one that a
 // volume 0 ends, a volume drop at the loop seam, and the loop found where the jump goes back.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The main menu through the whole reader: highlight, scrolling, markers, colours and the keys
 // that leave it, each case a key script run headless.
 #include <gtest/gtest.h>

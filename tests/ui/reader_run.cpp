@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The reader in a scratch directory: a headless host that stops when the script is used up.
 #include "reader_run.h"
 

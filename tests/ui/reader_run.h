@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Runs the whole reader on a headless machine in a scratch directory with a key script, the
 // way a user would, and hands back the screen and what the program left behind.
 #pragma once

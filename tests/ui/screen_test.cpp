@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Screen composition on a bare machine: direct cell writes, the pictures through the console,
 // the tune title and the main screen's sequence.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The article viewer through the whole reader: positions after each key, row colours, markers,
 // the panel, and that a key which changes nothing draws nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk screen as a user runs it: in a directory with an issue file, a key script, each format.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The background flash seen from the bus: the triples DAC entry 0 receives, the interrupt mask
 // around them, the timer standing still, and keys pressed meanwhile.
 #include <gtest/gtest.h>

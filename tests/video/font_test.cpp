@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The font load, the mode set and the cursor shape, seen in the adapter's state.
 #include <gtest/gtest.h>
 

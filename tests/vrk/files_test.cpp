@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Outputs written whole or not at all and never through a link; inputs bounded and never waited
 // for; all in a folder of the test's own.
 #include <fcntl.h>

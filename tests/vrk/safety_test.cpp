@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk against what a hostile or unlucky user gives it: a full disk, links and devices as
 // outputs, fifos and endless devices as inputs, numbers out of range, empty and damaged modules.
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The strict UTF-8 decoder: every malformed form refused with its place, every valid one kept.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The browser edition in headless Chromium: the built site (build-web/site) served from
 // 127.0.0.1, compared with the native reader and vrk screen of the same issue file.
 //   VORNAKLE_BUILD=<native build dir> node --test browser.test.mjs

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk build-issue: the issue file from content/ (articles, leading lines, tunes).
 #include <cstdio>
 

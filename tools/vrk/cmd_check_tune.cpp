@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk check-tune: plays a tune through the chip and reports what a careful listener measures:
 // loudness, peak, loop length, each channel's level, notes that ring on too long and cuts at
 // the loop seam. Ends with exit code 3 when a limit is broken, so that it serves as a check.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk compile-tune: turns a tune source (the text tune format) into a packed module of the exact
 // size its tune number asks for.
 #include <filesystem>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk describe-commands: vrk's own table of commands and options written out as the COMMANDS
 // section of the vrk(1) manual page or as a bash completion script, so that both always list
 // exactly what this vrk accepts. The build runs it; it is not listed in the help.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk dump: prints a packed module in the text tune format, which compile-tune reads back.
 
 #include "command.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk key: the line-scrambling key, a constant of the file format.
 #include <cstdio>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk opl: renders an OPL2 register stream (.regs) through our chip to a 16-bit mono WAV at
 // 49716 Hz, or to bare little-endian samples.
 #include <cstdio>

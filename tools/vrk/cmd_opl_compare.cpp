@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk opl-compare: renders register streams and compares each, sample by sample, with the
 // reference render (.raw) beside it; prints the figures of every stream.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk render: a tune through our OPL2 with its ticks on exact samples, as a 16-bit mono WAV at
 // the chip's own 49716 Hz, with peak and RMS levels printed at the end.
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk screen: runs the reader headless in the current directory, feeds it a key script and
 // saves the screen it shows once the script is used up (or the screen it ends on).
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk trace and vrk trace-module: every register write and timer count of the player, tick by
 // tick, from PlayerStart through N timer interrupts to PlayerStop.
 #include <fcntl.h>

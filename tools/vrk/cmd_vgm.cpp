@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk vgm: the player's register stream as a VGM 1.51 file for YM3812 players, timed from the
 // exact sample on which each write happened, looping where the tune comes round, with a full
 // GD3 1.00 tag.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk's command registry: each command lives in its own file and registers a setup function
 // that adds its subcommand to the CLI11 application.
 #pragma once

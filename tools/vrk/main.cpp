@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk, the issue's toolbox: builds the issue file and exports what is inside it.
 #include <cstdio>
 #include <exception>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Checks for vrk's numeric options, applied to the text as given, before it is converted: a
 // sign, a fraction or a value past the range is refused with the allowed range in the message.
 #pragma once

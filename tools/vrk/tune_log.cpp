@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Records the player's writes and finds its loop. The player is deterministic: what it does on
 // every later tick follows from its work area (track positions, row, speed, every channel's
 // state), the jump and depth variables and the timer's count. When all of that, taken just after

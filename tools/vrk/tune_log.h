@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The player's register writes on their exact samples, with the tune's loop found in them: the
 // first tick after which the player's whole state repeats one it was already in.
 #pragma once

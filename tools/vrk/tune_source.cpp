@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Reading a tune by path for vrk's music commands.
 #include "tune_source.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Where vrk's music commands take a tune from: a module file, or tune k of an issue file.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // RIFF/WAVE, PCM, 16-bit little-endian mono.
 #include "wav.h"
 

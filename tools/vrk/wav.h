@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The 16-bit mono WAV files of vrk render and vrk opl, written as the samples come: the length
 // is known before the first sample, so the header goes first and nothing is held back.
 #pragma once

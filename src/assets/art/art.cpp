@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The artwork, embedded at build time from its editable sources (see CMakeLists.txt).
 #include "art/art.h"
 

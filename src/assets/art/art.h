@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The artwork: the built-in character set and the two screen pictures (BIN layout:
 // character, attribute, row after row from the top-left cell).
 #pragma once

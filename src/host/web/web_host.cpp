@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The browser host. The page's side (canvas, key queue, audio worklet, waits) is in
 // web_library.js; these are its entry points.
 //

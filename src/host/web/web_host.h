@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The browser host: the program runs on the page's main thread and gives the event loop back at
 // every wait (the build's asynchronous waits). The screen goes to the page's canvas, keys come
 // from the page, and the machine clock is driven here, at the waits, by the audio the page's

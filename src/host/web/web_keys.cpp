@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // KeyboardEvent names to BIOS codes, through the shared key table.
 #include "host/web/web_keys.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Keys of a web page: a KeyboardEvent (its layout-free `code`, its typed `key`, the modifiers)
 // or a button of the page's key bar, turned into the BIOS code the program reads.
 #pragma once

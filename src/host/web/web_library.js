@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The page side of the browser host (linked with --js-library). Each function hands over to
 // the object the page gives the module as Module.vk (see web/reader.js).
 mergeInto(LibraryManager.library, {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vornakle for the browser: the page calls main with the reader's arguments ("-n", "-a" or
 // none) once the issue file stands in the working directory; the end is reported to the page.
 #include <string_view>

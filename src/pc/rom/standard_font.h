@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The adapter's own character set, as the mode set loads it: 256 glyphs of 16 bytes in the PC
 // code page's arrangement (bit 7 = leftmost pixel).
 #pragma once

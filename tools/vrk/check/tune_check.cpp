@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // How a tune is checked: one run of the player on the emulated PC gives the mix (as the reader
 // sounds) and a log of every chip write with the sample it lands on; that log is played again
 // into a fresh chip once per channel with the other channels' key-ons taken out, which gives each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A tune checked by numbers: it plays through the same player and machine as the reader, and the
 // register writes are played again into one chip per channel, each with the other eight
 // channels keyed off, for the channels' own levels. Loudness is BS.1770 (libebur128).

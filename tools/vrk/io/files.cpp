@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // vrk's file access on POSIX descriptors: bounded reads that never block on a fifo, and outputs
 // replaced by a rename of a fully written, exclusively created file beside them.
 #include "files.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // How vrk reads and writes files: inputs bounded by what their format allows, outputs written
 // whole or not at all, and standard output checked like any other file.
 #pragma once

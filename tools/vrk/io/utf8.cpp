@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The UTF-8 decoder (RFC 3629): the shortest form only, no surrogates, nothing past U+10FFFF.
 #include "utf8.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Strict UTF-8, decoded in one place for everything vrk reads as text: a sequence that is
 // overlong, encodes a surrogate, lies above U+10FFFF or is cut short is refused, never repaired.
 #pragma once

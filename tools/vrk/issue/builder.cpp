@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Lays out the issue file: four leading lines, the scrambled article lines with CR LF, filler
 // up to the tune part, then the seven modules back to back.
 #include "builder.h"

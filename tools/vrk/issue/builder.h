@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The issue builder: articles, leading lines and tunes in, a complete m-vrk00h.dat out.
 #pragma once
 #include <cstdint>

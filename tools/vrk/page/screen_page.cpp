@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The screen as HTML: one run of text per stretch of cells that share their colours and blink.
 #include "screen_page.h"
 

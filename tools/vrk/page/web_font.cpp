@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The TrueType tables of a bitmap character set drawn as dots: OS/2, cmap, glyf, head, hhea,
 // hmtx, loca, maxp, name and post, each with its checksum, and the whole file's adjustment.
 #include "web_font.h"

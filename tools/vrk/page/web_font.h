@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // A character set as a TrueType font for web pages: each of the 256 glyphs of 8 x 16 dots drawn
 // as square dots in a 9 x 16 cell (C0h-DFh repeating their eighth column in the ninth, as the VGA
 // shows them in line-graphics mode), mapped from the Unicode of its PC code page character, so

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tune compiler and dumper: text to module bytes and back, for vrk compile-tune, dump and
 // build-issue.
 #include "compiler.h"

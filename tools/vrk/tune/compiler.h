@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tune compiler: the text tune format in, a packed module of an exact size out; and
 // the dumper that prints a module in the same format.
 #pragma once

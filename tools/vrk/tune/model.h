@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The tune in memory, between the text format and the packed module: instruments, patterns of
 // cells, the order list, and the packing and unpacking of the module bytes.
 #pragma once

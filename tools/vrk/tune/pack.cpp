@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Packs a tune into module bytes (shared tracks, run items, signature, padding) and reads a
 // module back into a tune.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Reads the text tune format (title, speed, tempo, instruments, order, patterns) into a Tune,
 // with a file:line:column message for the first thing that is wrong.
 #include <cctype>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Writes a Tune in the text tune format, the way the compiler reads it back.
 #include <cstdio>
 

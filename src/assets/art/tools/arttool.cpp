@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The build's converter for the artwork: glyph sources to font bytes, the system
 // console font to the adapter's standard character set, and checked screen pictures.
 //

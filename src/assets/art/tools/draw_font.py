@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 """Draws the first version of the issue's character set, builtin_font.txt.
 
 Ferrite's style: squared letters with chamfered corners, strokes two pixels wide and two scan

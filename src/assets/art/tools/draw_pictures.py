@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+# SPDX-License-Identifier: MIT
 """Draws the first version of the reader's two screen pictures, main_image.bin (screen rows
 1-23) and panel_image.bin (screen rows 19-24), by Ferrite.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Reads the editable glyph source into glyph bitmaps (bit 7 = leftmost pixel).
 #include "glyph_text.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The editable glyph source: each glyph a header line "glyph HH" (hex code, then anything as a
 // note) and 16 rows of 8 characters, '#' a lit pixel and '.' a dark one.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Drawing of the desktop icon. The blocks land on whole pixels at every size (a block is 9
 // pixels wide for 8 high, as a half cell of the 9x16 character box), so the small icons stay
 // as sharp as the screen; only the tile's rounded corners are smoothed.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The desktop icon, drawn from the main picture: a block of its cells (the logo's first letter)
 // read as half-cell blocks in the picture's own colours, on a black tile framed in green, as
 // the boxes on the reader's screen are.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Validation of the screen pictures, so a picture edited in an art tool cannot break the
 // reader's screens unnoticed.
 //

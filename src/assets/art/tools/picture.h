@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // The reader's screen pictures in the BIN layout (character, attribute, row after row, 80
 // columns), as text-mode art editors save them, optionally with a SAUCE record at the end.
 #pragma once

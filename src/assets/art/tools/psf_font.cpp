@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // PSF1/PSF2 decoding with zlib for the gzip layer.
 //
 // PSF1: 36h 04h | mode (bit 0: 512 glyphs, bits 1-2: Unicode table) | height | glyphs, one byte

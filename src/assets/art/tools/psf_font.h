@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Vornakle developers
+// SPDX-License-Identifier: MIT
 // Console fonts in the PSF1 and PSF2 formats (plain or gzip-compressed), as the Linux console
 // packages ship them: glyph bitmaps and the table of Unicode characters each glyph shows.
 #pragma once
