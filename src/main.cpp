@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/common/host.h"
 #include "issue/issue_file.h"
 #include "launch/run.h"
 #include "pc/machine.h"

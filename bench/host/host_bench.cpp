@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/picture.h"
-#include "host/screen_text.h"
-#include "host/screenshot.h"
-#include "host/terminal_render.h"
-#include "host/window_layout.h"
+#include "host/common/picture.h"
+#include "host/common/screen_text.h"
+#include "host/common/screenshot.h"
+#include "host/terminal/terminal_render.h"
+#include "host/window/window_layout.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/screen_image.h"
@@ -19,7 +19,7 @@
 #ifdef VORNAKLE_HAVE_SDL
 #include <SDL.h>
 
-#include "host/audio_clock.h"
+#include "host/window/audio_clock.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 // Runs the reader on a machine and a host: the one place where a host and the program meet.
 // Used by the native main, vrk screen and the browser's main; it knows no host library.
 #pragma once
-#include "host/host.h"
+#include "host/common/host.h"
 #include "pc/machine.h"
 
 namespace launch {

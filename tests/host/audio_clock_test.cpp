@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/audio_clock.h"
+#include "host/window/audio_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/ports.h"

@@ -3,7 +3,7 @@
 // The headless host: scripted keys into an empty buffer, virtual time, collected output.
 #include <gtest/gtest.h>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/common/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/ports.h"

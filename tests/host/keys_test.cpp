@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "host/keys.h"
+#include "host/common/keys.h"
 #include "pc/machine.h"
 
 #ifdef VORNAKLE_HAVE_SDL
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 #endif
 #ifdef VORNAKLE_HAVE_CURSES
 #include <curses.h>
 
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 #endif
 
 namespace host {

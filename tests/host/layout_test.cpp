@@ -3,7 +3,7 @@
 // The picture's place in a window of any size.
 #include <gtest/gtest.h>
 
-#include "host/window_layout.h"
+#include "host/window/window_layout.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 // VGA frame counting and pause deadlines.
 #include <gtest/gtest.h>
 
-#include "host/pacing.h"
+#include "host/common/pacing.h"
 
 namespace host {
 namespace {

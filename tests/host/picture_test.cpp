@@ -3,7 +3,7 @@
 // When a host redraws: what counts as a change of the picture, and which blink phases matter.
 #include <gtest/gtest.h>
 
-#include "host/picture.h"
+#include "host/common/picture.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"
 

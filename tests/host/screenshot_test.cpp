@@ -3,7 +3,7 @@
 // Screenshots and the clipboard text: the PNG read back pixel for pixel, the 4:3 rows, the
 // pictures folder as the environment names it, names that never replace a file; the screen's
 // text with its glyphs and without its trailing blanks.
-#include "host/screenshot.h"
+#include "host/common/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,7 +15,7 @@
 #include <map>
 #include <optional>
 
-#include "host/screen_text.h"
+#include "host/common/screen_text.h"
 #include "pc/screen_image.h"
 #include "standard_font.h"
 

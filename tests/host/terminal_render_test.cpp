@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "host/picture.h"
-#include "host/terminal_render.h"
+#include "host/common/picture.h"
+#include "host/terminal/terminal_render.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"
 
 #ifdef VORNAKLE_HAVE_CURSES
-#include "host/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 #endif
 
 namespace host {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/picture.h"
-#include "host/screen_text.h"
-#include "host/screenshot.h"
-#include "host/window_host.h"
+#include "host/common/picture.h"
+#include "host/common/screen_text.h"
+#include "host/common/screenshot.h"
+#include "host/window/window_host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/ports.h"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The window icon: the logo's V from the main picture, its cells made square, on a transparent
 // ground.
-#include "host/window_icon.h"
+#include "host/window/window_icon.h"
 
 #include <gtest/gtest.h>
 

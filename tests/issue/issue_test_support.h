@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "pc/machine.h"
 
 namespace testsupport {

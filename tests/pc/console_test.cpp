@@ -3,7 +3,7 @@
 // The console: window, cursor, attribute rules, wrap and scroll, keys.
 #include <gtest/gtest.h>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "shell/console.h"

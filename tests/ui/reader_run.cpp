@@ -12,8 +12,8 @@
 
 #include "assets/tables.h"
 #include "builder.h"
-#include "host/headless.h"
-#include "host/keys.h"
+#include "host/headless/headless.h"
+#include "host/common/keys.h"
 #include "launch/run.h"
 
 namespace vornakle::testing {

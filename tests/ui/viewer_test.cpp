@@ -9,7 +9,7 @@
 
 #include "art/art.h"
 #include "assets/tables.h"
-#include "host/keys.h"
+#include "host/common/keys.h"
 #include "reader_run.h"
 #include "ui/keys.h"
 #include "ui/viewer.h"

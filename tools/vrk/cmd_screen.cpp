@@ -10,9 +10,9 @@
 
 #include "command.h"
 #include "files.h"
-#include "host/headless.h"
-#include "host/keys.h"
-#include "host/screenshot.h"
+#include "host/headless/headless.h"
+#include "host/common/keys.h"
+#include "host/common/screenshot.h"
 #include "launch/run.h"
 #include "pc/machine.h"
 #include "pc/screen_image.h"

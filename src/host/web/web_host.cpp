@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "host/picture.h"
-#include "host/screen_text.h"
+#include "host/common/picture.h"
+#include "host/common/screen_text.h"
 #include "host/web/web_keys.h"
 #include "pc/screen_image.h"
 

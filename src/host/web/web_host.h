@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/keys.h"
-#include "host/pacing.h"
+#include "host/common/host.h"
+#include "host/common/keys.h"
+#include "host/common/pacing.h"
 #include "pc/vga.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/keys.h"
+#include "host/common/keys.h"
 
 namespace host {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "host/resampler.h"
+#include "host/window/resampler.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // Screenshots: the PNG encoder (libpng), the 4:3 picture, the pictures folder, unique names.
-#include "host/screenshot.h"
+#include "host/common/screenshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

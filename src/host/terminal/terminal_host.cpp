@@ -3,7 +3,7 @@
 // ncursesw for the terminal's modes and keys; the cells are written with terminfo's cursor
 // addressing and SGR colours by TerminalPicture, so true colour works whatever TERM says.
 #define NCURSES_WIDECHAR 1
-#include "host/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -25,10 +25,10 @@
 
 #include <string_view>
 
-#include "host/picture.h"
-#include "host/screen_text.h"
-#include "host/screenshot.h"
-#include "host/signals.h"
+#include "host/common/picture.h"
+#include "host/common/screen_text.h"
+#include "host/common/screenshot.h"
+#include "host/common/signals.h"
 
 // term.h defines macros named after every capability (lines, columns, clear_screen...).
 #undef lines

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "host/clock.h"
-#include "host/host.h"
-#include "host/pacing.h"
-#include "host/terminal_keys.h"
-#include "host/terminal_render.h"
+#include "host/common/clock.h"
+#include "host/common/host.h"
+#include "host/common/pacing.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_render.h"
 #include "pc/vga.h"
 
 namespace host {

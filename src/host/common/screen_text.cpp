@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The screen's text as UTF-8 for the clipboard.
-#include "host/screen_text.h"
+#include "host/common/screen_text.h"
 
 #include "pc/cp437.h"
 

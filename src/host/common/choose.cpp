@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "host/headless.h"
-#include "host/host.h"
+#include "host/headless/headless.h"
+#include "host/common/host.h"
 
 #ifdef VORNAKLE_HAVE_SDL
 #include <SDL.h>
 
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 #endif
 #ifdef VORNAKLE_HAVE_CURSES
-#include "host/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 #endif
 
 namespace host {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The window icon from the main picture's logo.
-#include "host/window_icon.h"
+#include "host/window/window_icon.h"
 
 #include <algorithm>
 #include <memory>

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/clock.h"
-#include "host/host.h"
-#include "host/keys.h"
-#include "host/pacing.h"
+#include "host/common/clock.h"
+#include "host/common/host.h"
+#include "host/common/keys.h"
+#include "host/common/pacing.h"
 #include "pc/vga.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The sound device drives the machine clock; chip output is resampled to the device rate by our
 // exact-step resampler and converted to its format by SDL_AudioStream.
-#include "host/audio_clock.h"
+#include "host/window/audio_clock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // curses key codes and characters to BIOS codes.
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 #include <curses.h>
 

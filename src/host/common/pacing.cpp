@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // Frame counting at VGA rate, pause deadlines and the length of waits.
-#include "host/pacing.h"
+#include "host/common/pacing.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // Terminal output of the text screen: colour matching, glyphs and changed-cell updates.
-#include "host/terminal_render.h"
+#include "host/terminal/terminal_render.h"
 
 #include <climits>
 
 #include "pc/cp437.h"
-#include "host/picture.h"
+#include "host/common/picture.h"
 #include "pc/screen_image.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // 4:3 fitting and the factors of sharp scaling.
-#include "host/window_layout.h"
+#include "host/window/window_layout.h"
 
 #include "pc/vga.h"
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Each wait for a key feeds the next scripted key once the buffer is empty; time is virtual,
 // one millisecond per wait.
-#include "host/headless.h"
+#include "host/headless/headless.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // Picks the clock driver and falls back to real time when the sound device fails.
-#include "host/clock.h"
+#include "host/common/clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/audio_clock.h"
+#include "host/window/audio_clock.h"
 #endif
 #ifdef VORNAKLE_HAVE_ALSA
 #include <alsa/asoundlib.h>

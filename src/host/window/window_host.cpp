@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The SDL2 window: presentation at up to one picture per VGA frame, keys, closing.
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,12 +9,12 @@
 #include <cstring>
 #include <thread>
 
-#include "host/picture.h"
-#include "host/screen_text.h"
-#include "host/screenshot.h"
-#include "host/signals.h"
-#include "host/window_icon.h"
-#include "host/window_layout.h"
+#include "host/common/picture.h"
+#include "host/common/screen_text.h"
+#include "host/common/screenshot.h"
+#include "host/common/signals.h"
+#include "host/window/window_icon.h"
+#include "host/window/window_layout.h"
 #include "pc/cp437.h"
 #include "pc/screen_image.h"
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // A windowed-sinc kernel (Kaiser window) in a table of phases, interpolated between them.
-#include "host/resampler.h"
+#include "host/window/resampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // BIOS character and scan codes of the keys the reader knows, and of a PC keyboard's keys.
-#include "host/keys.h"
+#include "host/common/keys.h"
 
 #include "pc/machine.h"
 

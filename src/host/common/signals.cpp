@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // Signal handlers for the hosts: an orderly end first, an emergency restore when that fails.
-#include "host/signals.h"
+#include "host/common/signals.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // Picture copies and comparison for the hosts' redraw decisions.
-#include "host/picture.h"
+#include "host/common/picture.h"
 
 #include <mutex>
 
