@@ -14,11 +14,11 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libncurses-dev \
   nettle-dev \
   libebur128-dev \
-  libfftw3-dev \
+  libkissfft-dev \
+  console-setup-linux \
   libasound2-dev \
   xclip \
   xterm \
-  console-setup-linux \
   clang libclang-rt-14-dev \
   tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null
 # The browser edition: emscripten builds it, Chromium runs its tests (node and npm drive them;

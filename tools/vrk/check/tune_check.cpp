@@ -7,10 +7,11 @@
 #include "tune_check.h"
 
 #include <ebur128.h>
-#include <fftw3.h>
+#include <kissfft/kissfft.hh>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <future>
 #include <map>
 #include <memory>
@@ -219,9 +220,11 @@ double MaskedShare(const std::vector<std::int16_t>& lead, const std::vector<std:
   constexpr int kSize = 4096;  // about 82 ms
   std::vector<double> window(kSize);
   for (int i = 0; i < kSize; ++i) window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / kSize);
-  double* in = fftw_alloc_real(kSize);
-  fftw_complex* out = fftw_alloc_complex(kSize / 2 + 1);
-  fftw_plan plan = fftw_plan_dft_r2c_1d(kSize, in, out, FFTW_ESTIMATE);
+  // A real transform of kSize samples: a complex one of half the size, unpacked. Bin 0 holds
+  // DC and Nyquist together; the bands below use bins 1 to kSize / 2 - 1 only.
+  const kissfft<double> fft(kSize / 2, false);
+  std::vector<double> in(kSize);
+  std::vector<std::complex<double>> out(kSize / 2);
   // Third-octave bands from 63 Hz to 16 kHz, as FFT bin ranges.
   std::vector<std::pair<int, int>> bands;
   for (double centre = 63; centre < 16000; centre *= std::pow(2.0, 1.0 / 3)) {
@@ -232,11 +235,11 @@ double MaskedShare(const std::vector<std::int16_t>& lead, const std::vector<std:
   auto spectrum = [&](const std::vector<std::int16_t>& sound, std::size_t at,
                       std::vector<double>& energy) {
     for (int i = 0; i < kSize; ++i) in[i] = sound[at + i] * window[i];
-    fftw_execute(plan);
+    fft.transform_real(in.data(), out.data());
     energy.assign(bands.size(), 0);
     for (std::size_t b = 0; b < bands.size(); ++b) {
       for (int k = bands[b].first; k < bands[b].second; ++k) {
-        energy[b] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
+        energy[b] += std::norm(out[k]);
       }
     }
   };
@@ -259,9 +262,6 @@ double MaskedShare(const std::vector<std::int16_t>& lead, const std::vector<std:
     }
     if (leadOwn < 0.5 * leadTotal) ++masked;
   }
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
   return heard == 0 ? 0 : double(masked) / double(heard);
 }
 
