@@ -15,7 +15,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   nettle-dev \
   libebur128-dev \
   libkissfft-dev \
-  console-setup-linux \
   libasound2-dev \
   xclip \
   xterm \

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// The adapter's standard character set, embedded from the bytes the build takes from the
-// system's console font (see CMakeLists.txt beside this file).
+// The adapter's standard character set, embedded from the bytes the build converts from
+// standard_font.txt beside this file.
 #include "standard_font.h"
 
 extern "C" const unsigned char pc_standard_font[];

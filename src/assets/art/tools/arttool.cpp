@@ -4,8 +4,10 @@
 // console font to the adapter's standard character set, and checked screen pictures.
 //
 //   arttool glyphs SOURCE.txt OUT.f16                    all 256 glyphs drawn in SOURCE
-//   arttool standard-font FONT.psf[.gz] EXTRA.txt OUT.f16  the code page's glyphs from FONT,
-//                                                        EXTRA's drawings where FONT has none
+//   arttool standard-font FONT.psf[.gz] EXTRA.txt NOTICE OUT.txt
+//                                                        the code page's glyphs from FONT,
+//                                                        EXTRA's drawings where FONT has none,
+//                                                        as a glyph source headed by NOTICE
 //   arttool picture SOURCE.bin ROWS OUT.bin              the cells, without SAUCE, checked
 //   arttool icon SOURCE.bin ROWS LEFT TOP COLUMNS LINES SIZE OUT.png
 //   arttool icon-svg SOURCE.bin ROWS LEFT TOP COLUMNS LINES OUT.svg
@@ -13,6 +15,7 @@
 //                                                        of COLUMNS x LINES from (LEFT, TOP)
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -87,14 +90,54 @@ std::vector<char32_t> CharactersFor(int code) {
   return chars;
 }
 
-void StandardFont(const std::string& fontPath, const std::string& extraPath, const std::string& out) {
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+void AppendGlyphText(std::string& text, int code, const Glyph& glyph, const std::string& note) {
+  text += "\nglyph " + Hex2(code);
+  const char32_t c = pc::Cp437ToUnicode(static_cast<std::uint8_t>(code));
+  if (c > 0x20 && c != 0x7F && c != 0xA0) text += " " + Utf8(c);
+  text += note + "\n";
+  for (std::uint8_t row : glyph) {
+    for (int x = 0; x < 8; ++x) text += (row & (0x80 >> x)) ? '#' : '.';
+    text += '\n';
+  }
+}
+
+// The adapter's set as a glyph source that the build reads in place of the console font: the
+// notice first (each line a comment), then the 256 glyphs, each noted with its character.
+void StandardFont(const std::string& fontPath, const std::string& extraPath,
+                  const std::string& noticePath, const std::string& out) {
   PsfFont psf = DecodePsf(ReadMaybeGzip(fontPath), fontPath);
   if (psf.width != 8 || psf.height != 16) {
     throw std::runtime_error(fontPath + ": " + std::to_string(psf.width) + "x" +
                              std::to_string(psf.height) + " glyphs; the adapter's set is 8x16");
   }
   GlyphSet extra = ReadGlyphText(extraPath);
-  std::vector<std::uint8_t> font;
+  std::string text;
+  const std::vector<std::uint8_t> notice = ReadFile(noticePath);
+  std::string line;
+  for (std::uint8_t c : notice) {
+    if (c != '\n') {
+      line += char(c);
+      continue;
+    }
+    text += line.empty() ? ";\n" : "; " + line + "\n";
+    line.clear();
+  }
+  if (!line.empty()) text += "; " + line + "\n";
   std::string missing;
   for (int code = 0; code < kGlyphCount; ++code) {
     int found = -1;
@@ -106,10 +149,12 @@ void StandardFont(const std::string& fontPath, const std::string& extraPath, con
       }
     }
     if (found >= 0) {
+      Glyph glyph{};
       auto from = psf.bitmaps.begin() + static_cast<std::ptrdiff_t>(found) * psf.bytesPerGlyph;
-      font.insert(font.end(), from, from + kGlyphRows);
+      std::copy(from, from + kGlyphRows, glyph.begin());
+      AppendGlyphText(text, code, glyph, "");
     } else if (extra.glyphs[code]) {
-      AppendGlyph(font, *extra.glyphs[code]);
+      AppendGlyphText(text, code, *extra.glyphs[code], " (drawn for this set)");
     } else {
       missing += " " + Hex2(code);
     }
@@ -118,7 +163,7 @@ void StandardFont(const std::string& fontPath, const std::string& extraPath, con
     throw std::runtime_error(fontPath + " has no glyph for the codes" + missing + "; draw them in " +
                              extraPath);
   }
-  WriteFile(out, font);
+  WriteFile(out, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 void Picture(const std::string& source, const std::string& rowsText, const std::string& out) {
@@ -165,8 +210,8 @@ void WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
 int Run(const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] == "glyphs") {
     Glyphs(args[1], args[2]);
-  } else if (args.size() == 4 && args[0] == "standard-font") {
-    StandardFont(args[1], args[2], args[3]);
+  } else if (args.size() == 5 && args[0] == "standard-font") {
+    StandardFont(args[1], args[2], args[3], args[4]);
   } else if (args.size() == 4 && args[0] == "picture") {
     Picture(args[1], args[2], args[3]);
   } else if (args.size() == 9 && args[0] == "icon") {
@@ -179,7 +224,7 @@ int Run(const std::vector<std::string>& args) {
   } else {
     std::fprintf(stderr,
                  "usage: arttool glyphs SOURCE.txt OUT.f16\n"
-                 "       arttool standard-font FONT.psf[.gz] EXTRA.txt OUT.f16\n"
+                 "       arttool standard-font FONT.psf[.gz] EXTRA.txt NOTICE OUT.txt\n"
                  "       arttool picture SOURCE.bin ROWS OUT.bin\n"
                  "       arttool icon SOURCE.bin ROWS LEFT TOP COLUMNS LINES SIZE OUT.png\n"
                  "       arttool icon-svg SOURCE.bin ROWS LEFT TOP COLUMNS LINES OUT.svg\n");
