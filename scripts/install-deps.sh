@@ -14,6 +14,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libncurses-dev \
   nettle-dev \
   libebur128-dev \
+  reuse \
   libkissfft-dev \
   libasound2-dev \
   xclip \
