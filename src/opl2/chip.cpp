@@ -262,6 +262,9 @@ struct Chip::Block {
   std::uint16_t att8[kOperators][kMaxSamples];
   int mix[kMaxSamples];
   unsigned cymbalPhaseBefore = 0;  // the cymbal's phase of the sample before the block
+  std::uint32_t held = 0;    // per slot: the envelope neither moves nor changes state
+  std::uint32_t silent = 0;  // per slot: held at an attenuation where every output is 0 or -1
+  std::uint32_t silentChannels = 0;  // per channel: both operators silent, not in rhythm mode
 };
 
 // The envelope's rule for one sample of one state, with no key-on to take: the one statement of
@@ -332,6 +335,7 @@ template <unsigned kState>
 // rate 0, an attack stalled at the instant rate).
 bool Chip::EnvelopeHeld(const EnvelopeState& e) {
   if (e.keyOn == (e.state == kRelease)) return false;
+  if (e.state == kRelease && e.level == 511) return true;  // released to the bottom: the usual rest
   const unsigned column = e.rate[e.state];
   const unsigned largestStep = column == 0 ? 0 : kLargestEnvelopeStep;
   // Largest first: a state that moves mostly shows it at once.
@@ -352,7 +356,7 @@ void Chip::PrepareOperator(int slot, Block& block) {
   std::uint16_t* att8 = block.att8[slot];
   EnvelopeState e{o.level, o.state, o.key != 0, o.rate, o.sustain};
   bool restart = false;
-  if (EnvelopeHeld(e)) {
+  if (block.held & (1u << slot)) {
     // Whole rows, a fixed count: the compiler turns such loops into vector stores.
     const std::uint16_t att = Att8(e.level + attConst);
     for (int i = 0; i < Block::kMaxSamples; ++i) att8[i] = att;
@@ -398,8 +402,11 @@ void Chip::PrepareOperator(int slot, Block& block) {
 // Per sample and channel: the modulator (with feedback), then the carrier, modulated in FM; an
 // additive channel mixes both. With kCard the carrier and the mix take the modulator's previous
 // output.
-template <bool kCard, int kFirstChannel>
+template <bool kCard, int kFirstChannel, unsigned kSilent>
 void Chip::RenderGroup(Block& block) {
+  for (int k = 0; k < 3; ++k)
+    if (kSilent & (1u << k)) RenderSilentChannel<kCard>(kFirstChannel + k, block);
+  if constexpr (kSilent == 7) return;
   // The group's modulators are slots 6g..6g+2 and its carriers 6g+3..6g+5, so every row of the
   // block it reads lies at a fixed offset from the block itself.
   constexpr int kFirstSlot = kModulatorSlot[kFirstChannel];
@@ -428,13 +435,112 @@ void Chip::RenderGroup(Block& block) {
                               block.att8[cs][i], magnitude);
     return l.carOut + (modOut & l.addMask);
   };
-  for (int i = 0; i < block.n; ++i)
-    block.mix[i] += step(lanes[0], 0, i) + step(lanes[1], 1, i) + step(lanes[2], 2, i);
+  for (int i = 0; i < block.n; ++i) {
+    int sum = 0;
+    if constexpr (!(kSilent & 1)) sum += step(lanes[0], 0, i);
+    if constexpr (!(kSilent & 2)) sum += step(lanes[1], 1, i);
+    if constexpr (!(kSilent & 4)) sum += step(lanes[2], 2, i);
+    block.mix[i] += sum;
+  }
   for (int k = 0; k < 3; ++k) {
+    if (kSilent & (1u << k)) continue;
     const int ms = kFirstSlot + k;
     op_[ms].out = static_cast<std::int16_t>(lanes[k].modOut);
     op_[ms].prevOut = static_cast<std::int16_t>(lanes[k].modPrev);
     op_[ms + 3].out = static_cast<std::int16_t>(lanes[k].carOut);
+  }
+}
+
+// A channel whose two operators are both silent for the whole block (held at an attenuation
+// where the exponent gives 0): each output is then 0 or, on a negative half of the waveform,
+// the bit inverse of 0, which is -1. Only the sine has a negative half, its second (phase bit 9);
+// the other three never do. So the channel's share of the mix is a chain of signs, and its
+// operators need neither attenuations nor magnitudes, only their phases.
+template <bool kCard>
+void Chip::RenderSilentChannel(int c, Block& block) {
+  Operator& mo = op_[kModulatorSlot[c]];
+  Operator& co = op_[kModulatorSlot[c] + 3];
+  const Channel& ch = ch_[c];
+  const int n = block.n;
+  const std::uint16_t* sine = tables_->waves[0].data();
+  const unsigned modSign = mo.wave == sine ? 1 : 0, carSign = co.wave == sine ? 1 : 0;
+  const int fmMask = ch.con ? 0 : -1, addMask = ch.con ? -1 : 0;
+  const unsigned fbShift = ch.fbShift;
+  const int fbMask = fbShift ? -1 : 0;
+
+  // The modulator's outputs, modOut[i + 1] for sample i (modOut[0] the last of the block before).
+  // Phases run as PrepareOperator forms them (no restart: a held envelope takes no key-on);
+  // bit 18 of the accumulator is the phase's bit 9, the sine's sign.
+  // Loop values held in locals: the mix is written through a pointer the compiler cannot tell
+  // apart from the operators.
+  const std::uint32_t modPhase = mo.phase, modIncrement = mo.increment;
+  const std::uint32_t carPhase = co.phase, carIncrement = co.increment;
+  int* __restrict mix = block.mix;
+  int modOut[Block::kMaxSamples + 1];
+  modOut[0] = mo.out;
+  std::uint32_t accumulator = modPhase;
+  for (int i = 0; i < Block::kMaxSamples; ++i) {
+    modOut[i + 1] = static_cast<int>(0u - ((accumulator >> 18) & modSign));
+    accumulator += modIncrement;
+  }
+  // A modulator phase on a half's first step, where a feedback of -1 crosses into the other half.
+  std::uint32_t edge = 0;
+  if (modSign && fbMask) {
+    accumulator = modPhase;
+    for (int i = 0; i < Block::kMaxSamples; ++i) {
+      edge |= (((accumulator >> 9) & 0x1ff) - 1u) >> 31;
+      accumulator += modIncrement;
+    }
+  }
+  const int prevOut = mo.prevOut;
+  const bool smallFeedback = (modOut[0] == 0 || modOut[0] == -1) && (prevOut == 0 || prevOut == -1);
+  if (modSign && fbMask && !(smallFeedback && !edge)) {
+    // Feedback of 0 or -1 moves the phase into the other half only from a half's first step; with
+    // such a step in the block, or a larger feedback from the block before, the chain in full.
+    int prev = prevOut;
+    accumulator = modPhase;
+    for (int i = 0; i < n; ++i) {
+      const int feedback = ((prev + modOut[i]) >> fbShift) & fbMask;
+      prev = modOut[i];
+      modOut[i + 1] = -static_cast<int>((((accumulator >> 9) + static_cast<unsigned>(feedback)) >> 9) & 1);
+      accumulator += modIncrement;
+    }
+  }
+  accumulator = carPhase;
+  int lastCarOut = 0;
+  for (int i = 0; i < Block::kMaxSamples; ++i) {
+    const int modIn = kCard ? modOut[i] : modOut[i + 1];
+    const int carOut = -static_cast<int>((((accumulator >> 9) + static_cast<unsigned>(modIn & fmMask)) >> 9) & carSign);
+    mix[i] += carOut + (modIn & addMask);
+    accumulator += carIncrement;
+  }
+  {
+    const int modIn = kCard ? modOut[n - 1] : modOut[n];
+    const std::uint32_t last = carPhase + static_cast<std::uint32_t>(n - 1) * carIncrement;
+    lastCarOut = -static_cast<int>((((last >> 9) + static_cast<unsigned>(modIn & fmMask)) >> 9) & carSign);
+  }
+
+  mo.prevOut = static_cast<std::int16_t>(modOut[n - 1]);
+  mo.out = static_cast<std::int16_t>(modOut[n]);
+  co.out = static_cast<std::int16_t>(lastCarOut);
+  for (Operator* o : {&mo, &co}) {
+    o->phaseOut = static_cast<std::uint16_t>(((o->phase + static_cast<std::uint32_t>(n - 1) * o->increment) >> 9) & 0x3ff);
+    o->phase = (o->phase + static_cast<std::uint32_t>(n) * o->increment) & 0x7ffff;
+  }
+}
+
+// The output pass of a group of three melodic channels, with the silent ones by their sign chains.
+template <bool kCard, int kFirstChannel>
+void Chip::RenderMelodic(Block& block) {
+  switch ((block.silentChannels >> kFirstChannel) & 7) {
+    case 0: return RenderGroup<kCard, kFirstChannel, 0>(block);
+    case 1: return RenderGroup<kCard, kFirstChannel, 1>(block);
+    case 2: return RenderGroup<kCard, kFirstChannel, 2>(block);
+    case 3: return RenderGroup<kCard, kFirstChannel, 3>(block);
+    case 4: return RenderGroup<kCard, kFirstChannel, 4>(block);
+    case 5: return RenderGroup<kCard, kFirstChannel, 5>(block);
+    case 6: return RenderGroup<kCard, kFirstChannel, 6>(block);
+    default: return RenderGroup<kCard, kFirstChannel, 7>(block);
   }
 }
 
@@ -521,6 +627,34 @@ unsigned Chip::TremoloAmount() const {
   return triangle >> ((bd_ & 0x80) ? 2 : 4);
 }
 
+// The LFSR is linear: a whole block of 64 samples (18 x 64 steps) is one 23 x 23 bit matrix,
+// its columns the states that each single set bit steps to, worked out at compile time.
+namespace {
+constexpr std::uint32_t StepNoiseRun(std::uint32_t noise) {
+  const std::uint32_t fresh = (noise ^ (noise >> 14)) & 0x1ff;
+  return (noise >> 9) | (fresh << 14);
+}
+struct NoiseJump {
+  std::uint32_t column[23];
+};
+constexpr NoiseJump MakeNoiseJump(int samples) {
+  NoiseJump jump{};
+  for (int bit = 0; bit < 23; ++bit) {
+    std::uint32_t noise = 1u << bit;
+    for (int run = 0; run < 2 * samples; ++run) noise = StepNoiseRun(noise);
+    jump.column[bit] = noise;
+  }
+  return jump;
+}
+constexpr NoiseJump kNoiseBlockJump = MakeNoiseJump(64);
+}  // namespace
+
+std::uint32_t Chip::JumpNoiseBlock(std::uint32_t noise) {
+  std::uint32_t out = 0;
+  for (int bit = 0; bit < 23; ++bit) out ^= kNoiseBlockJump.column[bit] & (0u - ((noise >> bit) & 1));
+  return out;
+}
+
 std::uint32_t Chip::StepNoise(std::uint32_t noise) {
   // 18 steps of the LFSR (x^23 + x^14 + 1, shifting right), in two runs of nine: the nine new
   // bits of a run depend only on bits that are still the old ones.
@@ -539,20 +673,19 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
   while (n > 0) {
     block.n = static_cast<int>(BlockLength(n));
     block.tremolo = tremolo_;
-    for (int i = 0; i < block.n; ++i) {
-      // The envelope counter as the envelope logic sees it in this sample (it advances every
-      // other sample, one pair late), and its two derived values: Z = 1 + its lowest set bit
-      // among the low 13 (0 if none) and Q = its low two bits.
-      const std::uint64_t sample = sample_ + static_cast<unsigned>(i);
-      const std::uint64_t pair = sample >> 1;
-      const std::uint64_t counter = pair > 0 ? pair - 1 : 0;
-      const unsigned low13 = static_cast<unsigned>(counter & 0x1fff);
-      const unsigned z = low13 ? static_cast<unsigned>(std::countr_zero(low13)) + 1 : 0;
-      block.steps[i] = tables.envelopeStep[EnvelopeRow(static_cast<unsigned>(sample & 1), z,
-                                                       static_cast<unsigned>(counter & 3))].data();
-      block.mix[i] = 0;
-      block.noise[i] = noise_;
-      noise_ = StepNoise(noise_);
+    const bool rhythm = (bd_ & 0x20) != 0;
+    for (int i = 0; i < Block::kMaxSamples; ++i) block.mix[i] = 0;
+    if (rhythm) {
+      for (int i = 0; i < block.n; ++i) {
+        block.noise[i] = noise_;
+        noise_ = StepNoise(noise_);
+      }
+    } else {
+      if (block.n == Block::kMaxSamples) {
+        noise_ = JumpNoiseBlock(noise_);
+      } else {
+        for (int i = 0; i < block.n; ++i) noise_ = StepNoise(noise_);
+      }
     }
 
     // The CSM pulse keys every operator for this one sample.
@@ -560,12 +693,42 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
     if (csm) {
       for (Operator& o : op_) o.key |= kKeyCsm;
     }
+
+    // Which envelopes stand still over the block, and which of those are silent.
+    block.held = block.silent = 0;
+    for (int slot = 0; slot < kOperators; ++slot) {
+      const Operator& o = op_[slot];
+      if (!EnvelopeHeld(EnvelopeState{o.level, o.state, o.key != 0, o.rate, o.sustain})) continue;
+      block.held |= 1u << slot;
+      if (o.level + o.attBase + (block.tremolo & o.amMask) >= kAttenuationSilent) block.silent |= 1u << slot;
+    }
+    block.silentChannels = 0;
+    for (int c = 0; c < (rhythm ? 6 : kChannels); ++c) {
+      const std::uint32_t both = (1u << kModulatorSlot[c]) | (1u << (kModulatorSlot[c] + 3));
+      if ((block.silent & both) == both) block.silentChannels |= 1u << c;
+    }
+    if (block.held != (1u << kOperators) - 1) {
+      for (int i = 0; i < block.n; ++i) {
+        // The envelope counter as the envelope logic sees it in this sample (it advances every
+        // other sample, one pair late), and its two derived values: Z = 1 + its lowest set bit
+        // among the low 13 (0 if none) and Q = its low two bits.
+        const std::uint64_t sample = sample_ + static_cast<unsigned>(i);
+        const std::uint64_t pair = sample >> 1;
+        const std::uint64_t counter = pair > 0 ? pair - 1 : 0;
+        const unsigned low13 = static_cast<unsigned>(counter & 0x1fff);
+        const unsigned z = low13 ? static_cast<unsigned>(std::countr_zero(low13)) + 1 : 0;
+        block.steps[i] = tables.envelopeStep[EnvelopeRow(static_cast<unsigned>(sample & 1), z,
+                                                         static_cast<unsigned>(counter & 3))].data();
+      }
+    }
+
     block.cymbalPhaseBefore = op_[kSlotCymbal].phaseOut;
-    for (int slot = 0; slot < kOperators; ++slot) PrepareOperator(slot, block);
-    RenderGroup<kCard, 0>(block);
-    RenderGroup<kCard, 3>(block);
-    if (bd_ & 0x20) RenderRhythm<kCard>(block);
-    else RenderGroup<kCard, 6>(block);
+    for (int slot = 0; slot < kOperators; ++slot)
+      if (!(block.silentChannels & (1u << ChannelOfSlot(slot)))) PrepareOperator(slot, block);
+    RenderMelodic<kCard, 0>(block);
+    RenderMelodic<kCard, 3>(block);
+    if (rhythm) RenderRhythm<kCard>(block);
+    else RenderMelodic<kCard, 6>(block);
     if (csm) {
       for (Operator& o : op_) o.key &= static_cast<std::uint8_t>(~kKeyCsm);
       csmPulse_ = false;

@@ -113,8 +113,12 @@ class Chip {
   static unsigned StepEnvelope(EnvelopeState& e, const std::uint8_t* steps, bool& accepted);
   static bool EnvelopeHeld(const EnvelopeState& e);
   void PrepareOperator(int slot, Block& block);
-  template <bool kCard, int kFirstChannel>
+  template <bool kCard, int kFirstChannel, unsigned kSilent>
   void RenderGroup(Block& block);
+  template <bool kCard, int kFirstChannel>
+  void RenderMelodic(Block& block);
+  template <bool kCard>
+  void RenderSilentChannel(int c, Block& block);
   template <bool kCard>
   void RenderRhythm(Block& block);
   template <bool kCard>
@@ -122,6 +126,7 @@ class Chip {
   std::size_t BlockLength(std::size_t wanted) const;
   unsigned TremoloAmount() const;
   static std::uint32_t StepNoise(std::uint32_t noise);
+  static std::uint32_t JumpNoiseBlock(std::uint32_t noise);
   void UpdateChannel(int c);
   void UpdateOperator(Operator& o);
   void UpdateDrumKeys();

@@ -137,6 +137,48 @@ TEST(FastChipAgainstModelCsm, KeyPulsesLandOnTheRightSample) {
   }
 }
 
+// Silent channels (both operators held where every output is 0 or -1) still pass their signs
+// through feedback and modulation. Channels 0-3 fall silent at once from full level through the
+// key-scale attenuation (KSL 3, TL 63 at the top pitch), with large outputs still in their
+// feedback; channels 4-8 rest at phase 0 with no increment (F-number 0), a half's first step,
+// with the strongest feedback, where a feedback of -1 reaches the other half.
+TEST(FastChipAgainstModelSilence, SilentChannelsKeepTheirSignChains) {
+  std::vector<opl2::RegWrite> writes = {{0, 0x01, 0x20}};
+  const unsigned modulators[] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0a, 0x10, 0x11, 0x12};
+  const auto write = [&writes](std::uint64_t sample, unsigned reg, unsigned value) {
+    writes.push_back({sample, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
+  };
+  for (unsigned c = 0; c < 9; ++c) {
+    for (unsigned slot : {modulators[c], modulators[c] + 3}) {
+      write(0, 0x20 + slot, 0x21);  // EGT: held at the sustain level; MULT 1
+      write(0, 0x60 + slot, 0xf4);
+      write(0, 0x80 + slot, c < 4 ? 0x04 : 0xf4);  // SL 0 (full level) or 15 (496, silent at TL 63)
+      write(0, 0x40 + slot, c < 4 ? 0x00 : 0x3f);
+    }
+    write(0, 0xc0 + c, 0x0e | (c % 2));  // feedback 7; FM and additive in turn
+    if (c < 4) {
+      write(0, 0xa0 + c, 0xff);
+      write(0, 0xb0 + c, 0x3f);  // block 7, F-number 3FFh, key on
+      for (unsigned slot : {modulators[c], modulators[c] + 3}) write(3000 + 11 * c, 0x40 + slot, 0xff);
+    } else {
+      write(0, 0xa0 + c, 0x00);
+      write(0, 0xb0 + c, 0x20);  // F-number 0: the phase stays where the key-on put it
+    }
+  }
+  for (opl2::Convention convention : {opl2::Convention::kReference, opl2::Convention::kCard}) {
+    for (std::size_t chunk : {std::size_t{4096}, std::size_t{37}}) {
+      opl2::Chip fast(convention);
+      opl2test::SimpleChip model(convention);
+      std::vector<std::int16_t> fastSamples, modelSamples;
+      std::vector<std::uint8_t> fastStatus, modelStatus;
+      Play(fast, writes, chunk, fastSamples, fastStatus);
+      Play(model, writes, chunk, modelSamples, modelStatus);
+      for (std::size_t i = 0; i < kStreamSamples; ++i)
+        ASSERT_EQ(fastSamples[i], modelSamples[i]) << "first difference at sample " << i;
+    }
+  }
+}
+
 // The rhythm sounds and CSM are reached: a stream that never sets RHY or CSM would let the
 // comparison above pass without looking at them.
 TEST(FastChipAgainstModelStreams, ReachRhythmAndCsm) {
