@@ -155,19 +155,19 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
   struct Case {
     SDL_Keycode sym;
     Uint16 mod;
-    std::optional<WindowKey> key;
+    std::optional<HostAction> key;
   } const cases[] = {
-      {SDLK_RETURN, KMOD_LALT, WindowKey::kFullScreen},
-      {SDLK_KP_ENTER, KMOD_RALT, WindowKey::kFullScreen},
-      {SDLK_F12, KMOD_NONE, WindowKey::kScreenshot},
-      {SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kCopyText},
-      {SDLK_INSERT, KMOD_RCTRL, WindowKey::kCopyText},
-      {SDLK_m, KMOD_LCTRL | KMOD_RSHIFT, WindowKey::kMute},
-      {SDLK_AUDIOMUTE, KMOD_NONE, WindowKey::kMute},
-      {SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kVolumeUp},
-      {SDLK_VOLUMEUP, KMOD_NONE, WindowKey::kVolumeUp},
-      {SDLK_DOWN, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kVolumeDown},
-      {SDLK_VOLUMEDOWN, KMOD_NONE, WindowKey::kVolumeDown},
+      {SDLK_RETURN, KMOD_LALT, HostAction::kFullScreen},
+      {SDLK_KP_ENTER, KMOD_RALT, HostAction::kFullScreen},
+      {SDLK_F12, KMOD_NONE, HostAction::kScreenshot},
+      {SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kCopyText},
+      {SDLK_INSERT, KMOD_RCTRL, HostAction::kCopyText},
+      {SDLK_m, KMOD_LCTRL | KMOD_RSHIFT, HostAction::kMute},
+      {SDLK_AUDIOMUTE, KMOD_NONE, HostAction::kMute},
+      {SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kVolumeUp},
+      {SDLK_VOLUMEUP, KMOD_NONE, HostAction::kVolumeUp},
+      {SDLK_DOWN, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kVolumeDown},
+      {SDLK_VOLUMEDOWN, KMOD_NONE, HostAction::kVolumeDown},
       // The program's keys stay the program's.
       {SDLK_RETURN, KMOD_NONE, std::nullopt},
       {SDLK_c, KMOD_LCTRL, std::nullopt},

@@ -30,11 +30,6 @@ bool SoundAllowed() {
   return !(audio && std::strcmp(audio, "none") == 0);
 }
 
-bool StatsWanted() {
-  const char* stats = std::getenv("VORNAKLE_STATS");
-  return stats && std::strcmp(stats, "1") == 0;
-}
-
 #ifdef VORNAKLE_HAVE_SDL
 namespace {
 #ifdef VORNAKLE_HAVE_ALSA

@@ -37,7 +37,7 @@ class Clock {
   void SetVolume(int percent);
   // Called now and then by the host: a device that went away hands over to real time.
   void Check();
-  // One line on the driver, for VORNAKLE_AUDIO_STATS=1.
+  // One line on the driver, for the figures VORNAKLE_STATS=1 shows (host/common/core.h).
   std::string Describe() const;
 
  private:
@@ -51,8 +51,5 @@ class Clock {
 
 // True unless VORNAKLE_AUDIO=none asks for silence.
 bool SoundAllowed();
-// VORNAKLE_STATS=1: the window and terminal hosts say on standard error, at the end, what their
-// frames, keys and clock driver did.
-bool StatsWanted();
 
 }  // namespace host

@@ -61,6 +61,9 @@ struct IdleState {
   std::uint64_t nextPhaseFrame = 0;       // NextPhaseChange of the picture shown; 0: none
 };
 inline constexpr std::chrono::milliseconds kAfterKey{1};
+// How long a key counts as recent: until its effect is shown, but no longer than this (a key
+// that changes nothing must not keep the host looking at every wait).
+inline constexpr std::chrono::milliseconds kKeyRecency{500};
 inline constexpr std::chrono::milliseconds kBusySpell{500};
 inline constexpr std::chrono::milliseconds kQuietCheck{100};
 std::chrono::milliseconds IdleWait(SteadyClock::time_point now, const FramePacer& pacer,

@@ -39,7 +39,6 @@ namespace {
 
 constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
 constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
-constexpr auto kEagerAfterKey = std::chrono::milliseconds(500);
 constexpr wint_t kSuspendKey = 26;    // Ctrl+Z
 constexpr wint_t kCopyLetter = 'c';   // Alt+C copies the screen's text
 
@@ -158,23 +157,17 @@ ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours, bo
 }
 
 TerminalHost::TerminalHost(pc::Machine& machine, HostOptions options)
-    : machine_(machine),
-      options_(options),
-      copy_(std::make_unique<pc::Vga>()),
-      shown_(std::make_unique<pc::Vga>()),
-      pacer_(std::chrono::steady_clock::now(), kFramesPerPicture) {}
+    : HostCore(machine, {"terminal", kFramesPerPicture, false}), options_(options) {}
 
-TerminalHost::~TerminalHost() { Stop(); }
+TerminalHost::~TerminalHost() { Finish(); }
 
-bool TerminalHost::Start() {
-  if (started_) return active_;
-  started_ = true;
+bool TerminalHost::Open() {
+  // What is said meanwhile waits until the terminal is back: it would land in the picture.
+  HoldOutput();
   // The sound device is looked for before the screen is taken, with the audio libraries'
   // messages kept off the terminal.
-  clock_ = std::make_unique<Clock>(machine_, Clock::Options{options_.sound, true});
-  if (const std::string line = clock_->NoSoundLine(); !line.empty()) {
-    notices_ += "vornakle: " + line + "\n";
-  }
+  clock_ = std::make_unique<Clock>(machine(), Clock::Options{options_.sound, true});
+  if (const std::string line = clock_->NoSoundLine(); !line.empty()) Notice("vornakle: " + line);
 
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
@@ -197,13 +190,12 @@ bool TerminalHost::Start() {
                    "vornakle: %s and terminfo lacks the built-in xterm profile: this terminal "
                    "cannot be used\n",
                    what.c_str());
-      failed_ = true;
       throw HostUnusable{};
     }
     profile = true;
-    notices_ += termName.empty()
-                    ? "vornakle: TERM is not set; using the built-in xterm profile\n"
-                    : "vornakle: TERM=" + termName + " is unknown here; using the built-in xterm profile\n";
+    Notice(termName.empty()
+               ? "vornakle: TERM is not set; using the built-in xterm profile"
+               : "vornakle: TERM=" + termName + " is unknown here; using the built-in xterm profile");
   }
   set_term(screen);
   screen_ = screen;
@@ -219,7 +211,6 @@ bool TerminalHost::Start() {
                  "screen needs: run it in a terminal that can, such as xterm, or read the text "
                  "edition with -a\n",
                  termName.c_str());
-    failed_ = true;
     throw HostUnusable{};
   }
   active_ = true;
@@ -266,21 +257,19 @@ bool TerminalHost::Start() {
     AppendCapability(enter, "smacs");
     AppendCapability(exit, "rmacs");
     lineDrawing = LineDrawingFrom(Capability("acsc"), enter, exit);
-    notices_ += std::string("vornakle: the locale's character set (") + codeset +
-                ") is not UTF-8, so boxes and blocks were drawn " +
-                (lineDrawing.usable() ? "with the terminal's line-drawing set" : "in ASCII") +
-                "; for the real picture run the reader in a UTF-8 locale (e.g. LANG=C.UTF-8)\n";
+    Notice(std::string("vornakle: the locale's character set (") + codeset +
+           ") is not UTF-8, so boxes and blocks were drawn " +
+           (lineDrawing.usable() ? "with the terminal's line-drawing set" : "in ASCII") +
+           "; for the real picture run the reader in a UTF-8 locale (e.g. LANG=C.UTF-8)");
   }
   picture_ = std::make_unique<TerminalPicture>(
       ChooseColourMode(std::getenv("COLORTERM"), rgb, colours, profile || XtermLike(termName)),
       utf8, &MoveTo, std::move(lineDrawing));
-  pacer_ = FramePacer(std::chrono::steady_clock::now(), kFramesPerPicture);
   return true;
 }
 
-void TerminalHost::Stop() {
-  const std::string clockLine = clock_ ? clock_->Describe() : std::string();
-  if (clock_) clock_.reset();
+void TerminalHost::Close() {
+  clock_.reset();
   if (active_) {
     if (!gone_) {
       std::string reset;
@@ -302,20 +291,19 @@ void TerminalHost::Stop() {
     signals::Uninstall();
     signal(SIGCONT, SIG_DFL);
   }
-  if (!held_.empty()) {
-    std::fwrite(held_.data(), 1, held_.size(), stdout);
-    std::fflush(stdout);
-    held_.clear();
-  }
-  if (!notices_.empty()) {
-    std::fputs(notices_.c_str(), stderr);
-    notices_.clear();
-  }
-  if (started_ && StatsWanted()) {
-    std::fprintf(stderr, "terminal: %llu pictures written; %s\n",
-                 static_cast<unsigned long long>(pictures_), clockLine.c_str());
-  }
-  started_ = false;
+}
+
+std::string TerminalHost::DescribeClock() const { return clock_ ? clock_->Describe() : ""; }
+
+void TerminalHost::OnFrame() { clock_->Check(); }
+
+void TerminalHost::OnLoudness(int percent) {
+  if (clock_) clock_->SetVolume(percent);
+}
+
+void TerminalHost::Gone() {
+  gone_ = true;  // the terminal went away: the program is led to its end
+  RequestEnd();
 }
 
 void TerminalHost::Write(const std::string& bytes) {
@@ -324,17 +312,15 @@ void TerminalHost::Write(const std::string& bytes) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      gone_ = true;  // the terminal went away
+      Gone();
       return;
     }
     done += static_cast<std::size_t>(n);
   }
 }
 
-void TerminalHost::Queue(BiosKey key) {
-  if (PressKey(machine_, WithAlternatives(key))) {
-    eagerUntil_ = std::chrono::steady_clock::now() + kEagerAfterKey;
-  }
+void TerminalHost::TakeEvents(Waiting) {
+  if (!gone_) ReadKeys();
 }
 
 void TerminalHost::ReadKeys() {
@@ -354,17 +340,17 @@ void TerminalHost::ReadKeys() {
       continue;
     }
     if (status == KEY_CODE_YES && value == KEY_F(12)) {
-      TakeScreenshot();
+      Do(HostAction::kScreenshot);
       continue;
     }
     if (status == KEY_CODE_YES && controlInsert_ != 0 && static_cast<int>(value) == controlInsert_) {
-      CopyText();
+      Do(HostAction::kCopyText);
       continue;
     }
     if (status == KEY_CODE_YES || value != 27) {
       if (auto key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
                                        controlKeys_)) {
-        Queue(*key);
+        Press(*key);
       }
     } else {
       ReadAfterEscape();
@@ -383,30 +369,30 @@ void TerminalHost::ReadAfterEscape() {
     const int thirdStatus = get_wch(&third);
     if (thirdStatus == OK && third < 128) {
       if (auto key = KeypadApplicationKey(static_cast<char>(third))) {
-        Queue(*key);
+        Press(*key);
         return;
       }
     }
-    Queue(*AltCharacterKey('O'));
+    Press(*AltCharacterKey('O'));
     if (thirdStatus != ERR) {
       if (auto key = TerminalKeyToBios(thirdStatus == KEY_CODE_YES,
                                        static_cast<std::uint32_t>(third), controlKeys_)) {
-        Queue(*key);
+        Press(*key);
       }
     }
     return;
   }
   if (nextStatus == OK && next == kCopyLetter) {
-    CopyText();
+    Do(HostAction::kCopyText);
     return;
   }
   if (nextStatus == OK && next > 32 && next < 127) {
     if (auto key = AltCharacterKey(static_cast<char>(next))) {
-      Queue(*key);
+      Press(*key);
       return;
     }
   }
-  Queue(*BiosKeyFor(Key::kEscape));
+  Press(*BiosKeyFor(Key::kEscape));
   if (nextStatus == ERR) return;
   if (nextStatus == KEY_CODE_YES && next == KEY_RESIZE) {
     drawnOnce_ = false;
@@ -414,26 +400,11 @@ void TerminalHost::ReadAfterEscape() {
   }
   if (auto key = TerminalKeyToBios(nextStatus == KEY_CODE_YES, static_cast<std::uint32_t>(next),
                                    controlKeys_)) {
-    Queue(*key);
+    Press(*key);
   }
 }
 
-void TerminalHost::PresentIfDue() {
-  if (!active_ || gone_) return;
-  const auto now = std::chrono::steady_clock::now();
-  // Once every other frame; after a key at every wait, so that its effect shows at once.
-  const bool due = pacer_.TakeDue(now);
-  const std::uint64_t frame = pacer_.FrameAt(now);
-  const bool eager = now < eagerUntil_ && frame != presentedFrame_;
-  if (!due && !eager) return;
-  if (due) clock_->Check();
-  if (Present(frame)) {
-    presentedFrame_ = frame;
-    eagerUntil_ = {};
-  }
-}
-
-bool TerminalHost::Present(std::uint64_t frame) {
+bool TerminalHost::Present(const pc::Vga& picture, std::uint64_t frame, bool changed) {
   if (continued.exchange(false)) {
     picture_->Invalidate();
     drawnOnce_ = false;
@@ -453,8 +424,7 @@ bool TerminalHost::Present(std::uint64_t frame) {
     }
     return false;
   }
-  CopyPicture(machine_, *copy_);
-  const RowSpan rows = RowsToShow(*copy_, height);
+  const RowSpan rows = RowsToShow(picture, height);
   const int top = (height - rows.count) / 2;
   const int left = (width - pc::kColumns) / 2;
   std::string out;
@@ -466,44 +436,21 @@ bool TerminalHost::Present(std::uint64_t frame) {
   }
   top_ = top;
   left_ = left;
-  const int phase = VisiblePhase(*copy_, frame);
-  if (out.empty() && phase == shownPhase_ && SamePicture(*copy_, *shown_)) return false;
-  picture_->Render(*copy_, frame, top, left, out, rows);
-  const int offset = copy_->CursorOffset();
+  if (out.empty() && !changed) return false;
+  picture_->Render(picture, frame, top, left, out, rows);
+  const int offset = picture.CursorOffset();
   const int cursorRow = offset / pc::kColumns - rows.first;
-  const bool cursor = CursorShows(*copy_) && cursorRow >= 0 && cursorRow < rows.count;
+  const bool cursor = CursorShows(picture) && cursorRow >= 0 && cursorRow < rows.count;
   if (cursor) out += MoveTo(top + cursorRow, left + offset % pc::kColumns);
   Write(out);
   if (cursor != cursorShown_) {
     curs_set(cursor ? 1 : 0);
     cursorShown_ = cursor;
   }
-  std::swap(copy_, shown_);
-  shownPhase_ = phase;
-  lastChange_ = std::chrono::steady_clock::now();
-  ++pictures_;
   return true;
 }
 
-void TerminalHost::TakeScreenshot() {
-  // The same files as the window's: what the screen shows at this frame, through the font.
-  auto vga = std::make_unique<pc::Vga>();
-  CopyPicture(machine_, *vga);
-  ScreenshotFiles files;
-  std::string error;
-  // Said once the terminal is back: standard error would land in the picture.
-  if (SaveScreenshot(*vga, pacer_.FrameAt(std::chrono::steady_clock::now()), files, error)) {
-    notices_ += "vornakle: screenshot " + files.raw + " and " + files.scaled + "\n";
-  } else {
-    notices_ += "vornakle: no screenshot: " + error + "\n";
-  }
-}
-
-void TerminalHost::CopyText() {
-  auto vga = std::make_unique<pc::Vga>();
-  CopyPicture(machine_, *vga);
-  Write(ClipboardSequence(ScreenTextUtf8(*vga)));
-}
+void TerminalHost::PutOnClipboard(const std::string& utf8) { Write(ClipboardSequence(utf8)); }
 
 void TerminalHost::Suspend() {
   // As the terminal's own Ctrl+Z would: the terminal as the shell had it, then the whole job
@@ -529,14 +476,12 @@ void TerminalHost::Suspend() {
   continued = false;
 }
 
-void TerminalHost::FeedEscapeWhenEnding() {
-  const int signal = signals::EndRequested();
+void TerminalHost::OnEndSignal(int signal) {
+  // A hang-up: nothing more can be drawn or read.
   if (signal == SIGHUP) gone_ = true;
-  // A terminal that hung up (with or without a SIGHUP reaching here) ends the program too.
-  if (signal != 0 || failed_ || gone_) PressEscapeToEnd(machine_);
 }
 
-void TerminalHost::WaitForInput(std::chrono::steady_clock::duration wait) {
+void TerminalHost::Wait(SteadyClock::duration wait) {
   if (wait <= decltype(wait)::zero()) return;
   if (!active_ || gone_ || wait < std::chrono::milliseconds(1)) {
     std::this_thread::sleep_for(wait);
@@ -550,50 +495,8 @@ void TerminalHost::WaitForInput(std::chrono::steady_clock::duration wait) {
   if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
       ((input.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 &&
        waiting == 0)) {
-    gone_ = true;
+    Gone();
   }
 }
-
-void TerminalHost::Idle() {
-  if (Start() && !gone_) {
-    ReadKeys();
-    PresentIfDue();
-  }
-  FeedEscapeWhenEnding();
-  if (machine_.KeysWaiting() > 0) return;
-  // A key ends the wait at once.
-  if (!active_ || gone_) {
-    WaitForInput(kAfterKey);
-    return;
-  }
-  const auto now = std::chrono::steady_clock::now();
-  WaitForInput(IdleWait(now, pacer_,
-                        {now < eagerUntil_, lastChange_, NextPhaseChange(*shown_, pacer_.lastFrame())}));
-}
-
-void TerminalHost::Pause(std::uint32_t ms) {
-  Start();
-  const auto deadline = pauses_.Deadline(std::chrono::steady_clock::now(), ms);
-  for (;;) {
-    if (active_ && !gone_) {
-      ReadKeys();
-      PresentIfDue();
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) break;
-    WaitForInput(PauseWait(now, deadline, active_ && !gone_ ? &pacer_ : nullptr));
-  }
-}
-
-void TerminalHost::StandardOutput(const std::string& text) {
-  if (active_) {
-    held_ += text;
-    return;
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-void TerminalHost::Finish() { Stop(); }
 
 }  // namespace host

@@ -5,11 +5,11 @@
 // over at the program's first wait and restored on every way out, signals and crashes included.
 // Standard output written meanwhile is held and printed once the terminal is back.
 #pragma once
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "host/common/clock.h"
+#include "host/common/core.h"
 #include "host/common/host.h"
 #include "host/common/pacing.h"
 #include "host/terminal/terminal_keys.h"
@@ -24,59 +24,43 @@ namespace host {
 // and bright by bold is kept for the rest (the Linux console).
 ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours, bool xtermLike);
 
-class TerminalHost : public HostBase {
+class TerminalHost : public HostCore {
  public:
   TerminalHost(pc::Machine& machine, HostOptions options);
   ~TerminalHost() override;
 
-  void Idle() override;
-  void Pause(std::uint32_t ms) override;
-  void StandardOutput(const std::string& text) override;
-  void Finish() override;
-
  private:
-  bool Start();
-  void Stop();
+  bool Open() override;
+  void TakeEvents(Waiting why) override;
+  bool Showing() const override { return active_ && !gone_; }
+  bool Present(const pc::Vga& picture, std::uint64_t frame, bool changed) override;
+  void Wait(SteadyClock::duration wait) override;
+  void Close() override;
+  void OnFrame() override;
+  void OnEndSignal(int signal) override;
+  void PutOnClipboard(const std::string& utf8) override;
+  void OnLoudness(int percent) override;
+  std::string DescribeClock() const override;
+
   void ReadKeys();
   void ReadAfterEscape();
   void Suspend();
-  void TakeScreenshot();
-  void CopyText();
-  void Queue(BiosKey key);
-  void PresentIfDue();
-  // Shows the picture of VGA frame `frame`; false when nothing changed and nothing was written.
-  bool Present(std::uint64_t frame);
-  void FeedEscapeWhenEnding();
-  void WaitForInput(std::chrono::steady_clock::duration wait);
+  void Gone();
   void Write(const std::string& bytes);
 
-  pc::Machine& machine_;
   HostOptions options_;
   void* screen_ = nullptr;  // curses' SCREEN, kept out of this header
-  bool started_ = false;
   bool active_ = false;   // curses owns the terminal
-  bool failed_ = false;   // the terminal cannot be driven: the program is led to its end
   bool gone_ = false;     // the terminal hung up: nothing more is drawn
   bool tooSmall_ = false;
   bool cursorShown_ = false;
   bool drawnOnce_ = false;  // the screen was cleared and drawn at the current layout
-  std::string held_;      // standard output while curses owns the screen
-  std::string notices_;   // what is said on standard error once the terminal is back
   std::unique_ptr<TerminalPicture> picture_;
-  std::unique_ptr<pc::Vga> copy_;
-  std::unique_ptr<pc::Vga> shown_;
-  int shownPhase_ = -1;
   int top_ = 0;
   int left_ = 0;
   std::string clear_;
   ControlCursorKeys controlKeys_;
   int controlInsert_ = 0;  // curses' code for Ctrl+Insert, 0 where the terminal has none
-  FramePacer pacer_;
-  std::uint64_t presentedFrame_ = ~std::uint64_t{0};
-  std::chrono::steady_clock::time_point eagerUntil_{};  // look at every wait until then
-  std::chrono::steady_clock::time_point lastChange_{};  // when a changed picture was written
-  std::uint64_t pictures_ = 0;
-  PauseClock pauses_;
   std::unique_ptr<Clock> clock_;
 };
 

@@ -9,9 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "host/common/picture.h"
-#include "host/common/screen_text.h"
-#include "host/common/screenshot.h"
 #include "host/common/signals.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_layout.h"
@@ -23,14 +20,7 @@ namespace {
 
 constexpr int kDefaultWidth = 720;   // 720 x 540: the 400 lines at 4:3 with square pixels
 constexpr int kDefaultHeight = 540;
-constexpr auto kKeyMeasureLimit = std::chrono::milliseconds(500);
-constexpr int kVolumeStep = 10;
 constexpr const char* kTitle = "Vornakle 00h";
-
-double MsSince(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
-      .count();
-}
 
 // The keypad's cursor keys when Num Lock is off; with it on they type digits (text events).
 std::optional<Key> KeypadKey(SDL_Keycode sym) {
@@ -92,7 +82,7 @@ std::optional<BiosKey> SdlKeyToBios(SDL_Keycode sym, Uint16 mod) {
   return std::nullopt;
 }
 
-std::optional<WindowKey> WindowKeyFor(SDL_Keycode sym, Uint16 mod) {
+std::optional<HostAction> WindowKeyFor(SDL_Keycode sym, Uint16 mod) {
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
@@ -100,57 +90,67 @@ std::optional<WindowKey> WindowKeyFor(SDL_Keycode sym, Uint16 mod) {
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      if (alt) return WindowKey::kFullScreen;
+      if (alt) return HostAction::kFullScreen;
       break;
-    case SDLK_F12: return WindowKey::kScreenshot;
+    case SDLK_F12: return HostAction::kScreenshot;
     case SDLK_c:
-      if (ctrlShift) return WindowKey::kCopyText;
+      if (ctrlShift) return HostAction::kCopyText;
       break;
     case SDLK_INSERT:
-      if (ctrl && !shift && !alt) return WindowKey::kCopyText;
+      if (ctrl && !shift && !alt) return HostAction::kCopyText;
       break;
     case SDLK_m:
-      if (ctrlShift) return WindowKey::kMute;
+      if (ctrlShift) return HostAction::kMute;
       break;
     case SDLK_UP:
-      if (ctrlShift) return WindowKey::kVolumeUp;
+      if (ctrlShift) return HostAction::kVolumeUp;
       break;
     case SDLK_DOWN:
-      if (ctrlShift) return WindowKey::kVolumeDown;
+      if (ctrlShift) return HostAction::kVolumeDown;
       break;
-    case SDLK_AUDIOMUTE: return WindowKey::kMute;
-    case SDLK_VOLUMEUP: return WindowKey::kVolumeUp;
-    case SDLK_VOLUMEDOWN: return WindowKey::kVolumeDown;
+    case SDLK_AUDIOMUTE:  // the media key
+    case SDLK_MUTE:       // the keyboard's own, as SDL 2.26 and later name it
+      return HostAction::kMute;
+    case SDLK_VOLUMEUP: return HostAction::kVolumeUp;
+    case SDLK_VOLUMEDOWN: return HostAction::kVolumeDown;
     default: break;
   }
   return std::nullopt;
 }
 
-WindowHost::WindowHost(pc::Machine& machine, HostOptions options)
-    : machine_(machine),
-      options_(options),
-      pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)),
-      copy_(std::make_unique<pc::Vga>()),
-      shown_(std::make_unique<pc::Vga>()),
-      pacer_(std::chrono::steady_clock::now()) {}
-
-WindowHost::~WindowHost() { Close(); }
-
-bool WindowHost::Start() {
-  if (started_) return !failed_;
-  started_ = true;
-  clock_ = std::make_unique<Clock>(machine_, Clock::Options{options_.sound, false});
-  if (const std::string line = clock_->NoSoundLine(); !line.empty()) {
-    std::fprintf(stderr, "vornakle: %s\n", line.c_str());
+std::string WindowTitle(bool audible, bool muted, int volume) {
+  // The title says what the keys did; the picture is the program's alone. A desktop launch
+  // never shows standard error, so a missing sound device is said here too.
+  std::string title = kTitle;
+  if (!audible) {
+    title += " (no sound)";
+  } else if (muted) {
+    title += " (muted)";
+  } else if (volume != 100) {
+    title += " (volume " + std::to_string(volume) + "%)";
   }
+  return title;
+}
+
+WindowHost::WindowHost(pc::Machine& machine, HostOptions options)
+    : HostCore(machine, {"window", 1, false}),
+      options_(options),
+      pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)) {}
+
+WindowHost::~WindowHost() { Finish(); }
+
+bool WindowHost::Open() {
+  clock_ = std::make_unique<Clock>(machine(), Clock::Options{options_.sound, false});
+  if (const std::string line = clock_->NoSoundLine(); !line.empty()) Notice("vornakle: " + line);
   signals::Install(nullptr);
   if (const char* pause = std::getenv("VORNAKLE_PAUSE_MINIMISED")) {
     pauseMinimised_ = std::strcmp(pause, "1") == 0;
   }
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kDefaultWidth, kDefaultHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(WindowTitle(clock_->Audible(), false, 100).c_str(),
+                             SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                             kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) {
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     std::vector<std::uint32_t> icon = WindowIconPixels();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
@@ -166,9 +166,7 @@ bool WindowHost::Start() {
                                  pc::kScreenWidth, pc::kScreenHeight);
   }
   if (!picture_) {
-    std::fprintf(stderr, "vornakle: cannot open the window: %s\n", SDL_GetError());
-    failed_ = true;
-    closing_ = true;
+    Notice(std::string("vornakle: cannot open the window: ") + SDL_GetError());
     return false;
   }
   SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
@@ -177,18 +175,7 @@ bool WindowHost::Start() {
   SDL_GetRendererInfo(renderer_, &info);
   targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   SDL_StartTextInput();
-  pacer_ = FramePacer(std::chrono::steady_clock::now());
   return true;
-}
-
-void WindowHost::Push(BiosKey key) {
-  // A key that finds the BIOS buffer full is dropped, as on a PC: keys kept back would take
-  // effect long after they were typed (each F1 or F2 flashes for 0.4 s).
-  if (!PressKey(machine_, WithAlternatives(key))) return;
-  if (!keyPending_) {
-    keyPending_ = true;
-    keyTime_ = std::chrono::steady_clock::now();
-  }
 }
 
 void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
@@ -197,73 +184,33 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   const Uint16 mod = key.keysym.mod;
   if (auto taken = WindowKeyFor(sym, mod)) {
     // Held down, only the volume keys repeat.
-    const bool repeats = *taken == WindowKey::kVolumeUp || *taken == WindowKey::kVolumeDown;
-    if (!key.repeat || repeats) OnWindowKey(*taken);
+    const bool repeats = *taken == HostAction::kVolumeUp || *taken == HostAction::kVolumeDown;
+    if (!key.repeat || repeats) Do(*taken);
     return;
   }
   if (auto bios = SdlKeyToBios(sym, mod)) {
-    Push(*bios);
+    Press(*bios);
     // Alt with a letter still sends the letter as text; its code is made here.
     suppressText_ = sym >= 0 && sym < 128 && (mod & (KMOD_ALT | KMOD_CTRL));
   }
 }
 
-void WindowHost::OnWindowKey(WindowKey key) {
-  switch (key) {
-    case WindowKey::kFullScreen:
-      fullScreen_ = !fullScreen_;
-      SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-      exposed_ = true;
-      break;
-    case WindowKey::kScreenshot: TakeScreenshot(); break;
-    case WindowKey::kCopyText: CopyText(); break;
-    case WindowKey::kMute:
-      muted_ = !muted_;
-      ApplyVolume();
-      break;
-    case WindowKey::kVolumeUp:
-      muted_ = false;
-      volume_ = std::min(100, volume_ + kVolumeStep);
-      ApplyVolume();
-      break;
-    case WindowKey::kVolumeDown:
-      muted_ = false;
-      volume_ = std::max(0, volume_ - kVolumeStep);
-      ApplyVolume();
-      break;
+void WindowHost::ToggleFullScreen() {
+  fullScreen_ = !fullScreen_;
+  SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  exposed_ = true;
+}
+
+void WindowHost::OnLoudness(int percent) {
+  if (clock_) clock_->SetVolume(percent);
+  if (window_) {
+    SDL_SetWindowTitle(window_, WindowTitle(clock_ && clock_->Audible(), muted(), volume()).c_str());
   }
 }
 
-void WindowHost::ApplyVolume() {
-  if (clock_) clock_->SetVolume(muted_ ? 0 : volume_);
-  // The title says what the keys did; the picture is the program's alone.
-  std::string title = kTitle;
-  if (muted_) {
-    title += " (muted)";
-  } else if (volume_ != 100) {
-    title += " (volume " + std::to_string(volume_) + "%)";
-  }
-  if (window_) SDL_SetWindowTitle(window_, title.c_str());
-}
-
-void WindowHost::TakeScreenshot() {
-  // What the window shows at this frame, blink phase included.
-  auto vga = std::make_unique<pc::Vga>();
-  CopyPicture(machine_, *vga);
-  ScreenshotFiles files;
-  std::string error;
-  if (SaveScreenshot(*vga, pacer_.FrameAt(std::chrono::steady_clock::now()), files, error)) {
-    std::fprintf(stderr, "vornakle: screenshot %s and %s\n", files.raw.c_str(), files.scaled.c_str());
-  } else {
-    std::fprintf(stderr, "vornakle: no screenshot: %s\n", error.c_str());
-  }
-}
-
-void WindowHost::CopyText() {
-  auto vga = std::make_unique<pc::Vga>();
-  CopyPicture(machine_, *vga);
-  if (SDL_SetClipboardText(ScreenTextUtf8(*vga).c_str()) != 0) {
-    std::fprintf(stderr, "vornakle: cannot copy the screen's text: %s\n", SDL_GetError());
+void WindowHost::PutOnClipboard(const std::string& utf8) {
+  if (SDL_SetClipboardText(utf8.c_str()) != 0) {
+    Notice(std::string("vornakle: cannot copy the screen's text: ") + SDL_GetError());
   }
 }
 
@@ -290,19 +237,19 @@ void WindowHost::OnText(const char* utf8) {
     for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) c = c << 6 | (*p & 0x3F);
     if (extra > 0) continue;
     const int code = pc::UnicodeToCp437(c);
-    if (code > 0) Push(CharacterKey(static_cast<std::uint8_t>(code)));
+    if (code > 0) Press(CharacterKey(static_cast<std::uint8_t>(code)));
   }
 }
 
-void WindowHost::Pump() {
+void WindowHost::TakeEvents(Waiting) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
-        closing_ = true;
+        RequestEnd();
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestEnd();
         if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) OnMinimised(true);
         if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
             event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
@@ -313,68 +260,40 @@ void WindowHost::Pump() {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         exposed_ = true;
-        drawn_ = false;
         break;
       case SDL_KEYDOWN:
-        if (!closing_) OnKey(event.key);
+        if (!EndRequested()) OnKey(event.key);
         break;
       case SDL_TEXTINPUT:
-        if (!closing_) OnText(event.text.text);
+        if (!EndRequested()) OnText(event.text.text);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (!EndRequested()) {
+          const int away = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                            : event.wheel.y;
+          Wheel(away);
+        }
         break;
       default:
         break;
     }
   }
-  if (closing_ && window_) SDL_HideWindow(window_);
+  if (EndRequested() && window_) SDL_HideWindow(window_);
 }
 
-void WindowHost::FeedEscapeWhenClosing() {
-  if (signals::EndRequested() != 0) closing_ = true;
-  if (closing_) PressEscapeToEnd(machine_);
-}
+bool WindowHost::Showing() const { return picture_ != nullptr && !EndRequested(); }
 
-void WindowHost::PresentIfDue() {
-  if (failed_ || closing_) return;
-  const auto now = std::chrono::steady_clock::now();
-  // The picture is looked at once a frame; after a key, at every wait, so that what the key
-  // changed is shown at once, still never more than one picture a frame.
-  const bool due = pacer_.TakeDue(now);
-  const std::uint64_t frame = pacer_.FrameAt(now);
-  if (!due && !(keyPending_ && frame != presentedFrame_)) return;
-  if (due) clock_->Check();
-  CopyPicture(machine_, *copy_);
-  const int phase = VisiblePhase(*copy_, frame);
-  const bool changed = !drawn_ || phase != shownPhase_ || !SamePicture(*copy_, *shown_);
-  if (!changed && !exposed_) return;
+void WindowHost::OnFrame() { clock_->Check(); }
+
+bool WindowHost::Present(const pc::Vga& picture, std::uint64_t frame, bool changed) {
+  if (!changed && !exposed_) return false;
   if (changed) {
-    const auto started = std::chrono::steady_clock::now();
-    pc::DrawScreen(*copy_, pixels_.data(), frame);
+    pc::DrawScreen(picture, pixels_.data(), frame);
     SDL_UpdateTexture(picture_, nullptr, pixels_.data(), pc::kScreenWidth * 4);
-    std::swap(copy_, shown_);
-    shownPhase_ = phase;
-    drawn_ = true;
-    lastChange_ = now;
-    const double ms = MsSince(started);
-    ++stats_.redraws;
-    stats_.drawMsTotal += ms;
-    stats_.drawMsMax = std::max(stats_.drawMsMax, ms);
   }
   Show();
   exposed_ = false;
-  presentedFrame_ = frame;
-  ++stats_.frames;
-  if (keyPending_ && changed) {
-    const auto latency = std::chrono::steady_clock::now() - keyTime_;
-    if (latency < kKeyMeasureLimit) {
-      const double ms = std::chrono::duration<double, std::milli>(latency).count();
-      ++stats_.keys;
-      stats_.keyToFrameMsTotal += ms;
-      stats_.keyToFrameMsMax = std::max(stats_.keyToFrameMsMax, ms);
-    }
-    keyPending_ = false;
-  } else if (keyPending_ && std::chrono::steady_clock::now() - keyTime_ > kKeyMeasureLimit) {
-    keyPending_ = false;  // the key changed nothing on the screen
-  }
+  return true;
 }
 
 void WindowHost::Show() {
@@ -410,49 +329,19 @@ void WindowHost::Show() {
   SDL_RenderPresent(renderer_);
 }
 
-void WindowHost::Idle() {
-  if (Start()) {
-    Pump();
-    PresentIfDue();
-  }
-  FeedEscapeWhenClosing();
-  if (machine_.KeysWaiting() > 0) return;
-  if (failed_ || closing_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return;
-  }
-  const auto wait = IdleWait(std::chrono::steady_clock::now(), pacer_,
-                             {keyPending_, lastChange_, NextPhaseChange(*shown_, pacer_.lastFrame())});
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(wait.count()));
-}
-
-void WindowHost::Pause(std::uint32_t ms) {
-  Start();
-  const auto deadline = pauses_.Deadline(std::chrono::steady_clock::now(), ms);
-  for (;;) {
-    if (!failed_) {
-      Pump();
-      PresentIfDue();
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) break;
-    const auto wait = PauseWait(now, deadline, failed_ || closing_ ? nullptr : &pacer_);
-    if (wait >= std::chrono::milliseconds(1) && !failed_) {
-      SDL_WaitEventTimeout(
-          nullptr, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
-    } else if (wait > decltype(wait)::zero()) {
-      std::this_thread::sleep_for(wait);
-    }
+void WindowHost::Wait(SteadyClock::duration wait) {
+  if (wait <= SteadyClock::duration::zero()) return;
+  if (picture_ && wait >= std::chrono::milliseconds(1)) {
+    SDL_WaitEventTimeout(
+        nullptr, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+  } else {
+    std::this_thread::sleep_for(wait);
   }
 }
 
-void WindowHost::StandardOutput(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+std::string WindowHost::DescribeClock() const { return clock_ ? clock_->Describe() : ""; }
 
 void WindowHost::Close() {
-  const std::string clockLine = clock_ ? clock_->Describe() : std::string();
   clock_.reset();
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (picture_) SDL_DestroyTexture(picture_);
@@ -461,23 +350,8 @@ void WindowHost::Close() {
   sharp_ = picture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (started_) signals::Uninstall();
+  signals::Uninstall();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (started_ && StatsWanted()) {
-    std::fprintf(stderr,
-                 "window: %llu frames, %llu drawn (%.3f ms mean, %.3f ms max); key to frame "
-                 "%.1f ms mean, %.1f ms max over %llu keys; %s\n",
-                 static_cast<unsigned long long>(stats_.frames),
-                 static_cast<unsigned long long>(stats_.redraws),
-                 stats_.redraws ? stats_.drawMsTotal / static_cast<double>(stats_.redraws) : 0.0,
-                 stats_.drawMsMax,
-                 stats_.keys ? stats_.keyToFrameMsTotal / static_cast<double>(stats_.keys) : 0.0,
-                 stats_.keyToFrameMsMax, static_cast<unsigned long long>(stats_.keys),
-                 clockLine.c_str());
-  }
-  started_ = false;
 }
-
-void WindowHost::Finish() { Close(); }
 
 }  // namespace host
