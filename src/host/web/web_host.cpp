@@ -51,17 +51,19 @@ constexpr std::uint64_t kMaxCatchUp = pc::kSampleRate;
 }  // namespace
 
 WebHost::WebHost(pc::Machine& machine, Options options)
-    : machine_(machine),
+    : HostCore(machine, {"browser", 1, false}),
       options_(options),
       realStart_(SteadyClock::now()),
-      pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)),
-      copy_(std::make_unique<pc::Vga>()),
-      shown_(std::make_unique<pc::Vga>()),
-      pacer_(SteadyClock::now()) {
+      pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)) {
   audio_ = options_.sound && options_.display && vk_audio_played() >= 0;
 }
 
-WebHost::~WebHost() = default;
+WebHost::~WebHost() { Finish(); }
+
+void WebHost::TakeEvents(Waiting) {
+  Pump();
+  DriveClock();
+}
 
 void WebHost::Pump() {
   if (!options_.display) return;
@@ -81,12 +83,7 @@ void WebHost::Pump() {
       m.alt = (modifiers & 4) != 0;
       key = BrowserKeyToBios(event.substr(0, tab), event.substr(tab + 1), m);
     }
-    if (!key) continue;
-    PressKey(machine_, WithAlternatives(*key));
-    if (!keyPending_) {
-      keyPending_ = true;
-      keyTime_ = SteadyClock::now();
-    }
+    if (key) Press(*key);
   }
 }
 
@@ -119,103 +116,65 @@ void WebHost::DriveClock() {
     samples_.resize(count);
     for (std::uint32_t done = 0; done < count;) {
       const std::uint32_t n = std::min(kChunk, count - done);
-      machine_.Run(n, samples_.data() + done);
+      machine().Run(n, samples_.data() + done);
       done += n;
     }
     vk_audio_push(samples_.data(), static_cast<int>(count));
   } else {
     for (std::uint32_t done = 0; done < count;) {
       const std::uint32_t n = std::min(kChunk, count - done);
-      machine_.Run(n, nullptr);
+      machine().Run(n, nullptr);
       done += n;
     }
   }
   rendered_ += count;
 }
 
-void WebHost::Present(std::uint64_t frame) {
-  pc::DrawScreen(*copy_, pixels_.data(), frame);
+void WebHost::Draw(const pc::Vga& picture, std::uint64_t frame) {
+  pc::DrawScreen(picture, pixels_.data(), frame);
   // 0xRRGGBB to the canvas's R, G, B, A bytes.
   for (std::uint32_t& pixel : pixels_) {
     pixel = 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
   }
   vk_present(reinterpret_cast<const std::uint8_t*>(pixels_.data()), static_cast<int>(frame));
-  std::string text = ScreenTextUtf8(*copy_);
+  std::string text = ScreenTextUtf8(picture);
   if (text != shownText_) {
     shownText_ = std::move(text);
     vk_text(shownText_.c_str());
   }
 }
 
-void WebHost::PresentIfDue() {
-  if (!options_.display) return;
-  const auto now = SteadyClock::now();
-  // Once a frame, and after a key at every wait, so that what it changed shows at once.
-  const bool due = pacer_.TakeDue(now);
-  const std::uint64_t frame = pacer_.FrameAt(now);
-  if (!due && !(keyPending_ && frame != presentedFrame_)) return;
-  CopyPicture(machine_, *copy_);
-  const int phase = VisiblePhase(*copy_, frame);
-  const bool changed = !drawn_ || phase != shownPhase_ || !SamePicture(*copy_, *shown_);
-  if (!changed) {
-    if (keyPending_ && now - keyTime_ > kBusySpell) keyPending_ = false;  // it changed nothing
-    return;
-  }
-  Present(frame);
-  std::swap(copy_, shown_);
-  shownPhase_ = phase;
-  drawn_ = true;
-  lastChange_ = now;
-  presentedFrame_ = frame;
-  keyPending_ = false;
+bool WebHost::Present(const pc::Vga& picture, std::uint64_t frame, bool changed) {
+  if (!changed) return false;
+  Draw(picture, frame);
+  return true;
 }
 
-std::uint32_t WebHost::IdleWaitMs(SteadyClock::time_point now) const {
-  IdleState state;
-  state.keyRecent = keyPending_;
-  state.lastChange = lastChange_;
-  state.nextPhaseFrame = NextPhaseChange(*shown_, pacer_.lastFrame());
-  auto wait = IdleWait(now, pacer_, state);
+SteadyClock::duration WebHost::LongestIdleWait() const {
   // While audio plays, this host is also the clock: it wakes in time to top up the worklet.
-  if (audio_) wait = std::min(wait, std::chrono::milliseconds(kAudioWaitMs));
-  return static_cast<std::uint32_t>(wait.count());
+  if (audio_) return std::chrono::milliseconds(kAudioWaitMs);
+  return kQuietCheck;
 }
 
-void WebHost::Idle() {
+void WebHost::Wait(SteadyClock::duration wait) {
+  // The page's timers count whole milliseconds; a shorter wait still gives the loop back.
+  vk_wait(static_cast<int>(std::max<long long>(
+      std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1)));
+  // What came meanwhile is in the BIOS buffer before the program looks again.
   Pump();
-  DriveClock();
-  PresentIfDue();
-  if (machine_.KeysWaiting() > 0) return;
-  vk_wait(static_cast<int>(IdleWaitMs(SteadyClock::now())));
-  Pump();
-}
-
-void WebHost::Pause(std::uint32_t ms) {
-  const auto deadline = pauses_.Deadline(SteadyClock::now(), ms);
-  for (;;) {
-    Pump();
-    DriveClock();
-    PresentIfDue();
-    const auto now = SteadyClock::now();
-    if (now >= deadline) break;
-    const auto wait = PauseWait(now, deadline, options_.display ? &pacer_ : nullptr);
-    // The page's timers count whole milliseconds; a shorter wait still gives the loop back.
-    vk_wait(static_cast<int>(std::max<long long>(
-        std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1)));
-  }
 }
 
 void WebHost::StandardOutput(const std::string& text) {
   vk_stdout(text.data(), static_cast<int>(text.size()));
 }
 
-void WebHost::Finish() {
+void WebHost::Close() {
   DriveClock();
   if (!options_.display) return;
   // The screen the program ended on stays as it is, the cursor drawn in its visible phase.
-  CopyPicture(machine_, *copy_);
-  Present(0);
-  std::swap(copy_, shown_);
+  auto vga = std::make_unique<pc::Vga>();
+  CopyPicture(machine(), *vga);
+  Draw(*vga, 0);
 }
 
 }  // namespace host

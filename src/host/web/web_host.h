@@ -5,12 +5,12 @@
 // from the page, and the machine clock is driven here, at the waits, by the audio the page's
 // worklet has played, or by real time when there is no audio.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/common/core.h"
 #include "host/common/host.h"
 #include "host/common/keys.h"
 #include "host/common/pacing.h"
@@ -18,7 +18,7 @@
 
 namespace host {
 
-class WebHost : public HostBase {
+class WebHost : public HostCore {
  public:
   struct Options {
     bool display = true;  // false for the text edition: no canvas, no keys
@@ -27,20 +27,22 @@ class WebHost : public HostBase {
   WebHost(pc::Machine& machine, Options options);
   ~WebHost() override;
 
-  void Idle() override;
-  void Pause(std::uint32_t ms) override;
   void StandardOutput(const std::string& text) override;
-  // Shows the screen the program ended on and sends the last samples.
-  void Finish() override;
 
  private:
+  bool Open() override { return true; }
+  void TakeEvents(Waiting why) override;
+  bool Showing() const override { return options_.display; }
+  bool Present(const pc::Vga& picture, std::uint64_t frame, bool changed) override;
+  void Wait(SteadyClock::duration wait) override;
+  // Shows the screen the program ended on and sends the last samples.
+  void Close() override;
+  SteadyClock::duration LongestIdleWait() const override;
+
   void Pump();
   void DriveClock();
-  void PresentIfDue();
-  void Present(std::uint64_t frame);
-  std::uint32_t IdleWaitMs(SteadyClock::time_point now) const;
+  void Draw(const pc::Vga& picture, std::uint64_t frame);
 
-  pc::Machine& machine_;
   Options options_;
   bool audio_ = false;  // the page plays the chip's samples, and they drive the clock
   std::uint64_t rendered_ = 0;  // samples the machine has run since the host started
@@ -48,17 +50,7 @@ class WebHost : public HostBase {
   std::uint64_t realBase_ = 0;  // rendered_ when the real-time clock last started
   std::vector<std::int16_t> samples_;
   std::vector<std::uint32_t> pixels_;
-  std::unique_ptr<pc::Vga> copy_;
-  std::unique_ptr<pc::Vga> shown_;
-  int shownPhase_ = -1;
-  bool drawn_ = false;
   std::string shownText_;
-  std::uint64_t presentedFrame_ = ~std::uint64_t{0};
-  SteadyClock::time_point lastChange_{};
-  bool keyPending_ = false;
-  SteadyClock::time_point keyTime_{};
-  FramePacer pacer_;
-  PauseClock pauses_;
 };
 
 }  // namespace host
