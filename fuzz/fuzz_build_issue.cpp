@@ -9,7 +9,7 @@
 #include "assets/tables.h"
 #include "builder.h"
 #include "issue/article.h"
-#include "shell/program.h"
+#include "reader/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

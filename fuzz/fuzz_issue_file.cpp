@@ -12,8 +12,8 @@
 #include "assets/tables.h"
 #include "issue/article.h"
 #include "pc/machine.h"
+#include "reader/program.h"
 #include "shell/console.h"
-#include "shell/program.h"
 
 namespace {
 

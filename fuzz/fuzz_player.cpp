@@ -12,7 +12,7 @@
 #include "music/player_state.h"
 #include "music/sequencer.h"
 #include "pc/machine.h"
-#include "shell/program.h"
+#include "reader/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static pc::Machine machine;

@@ -36,9 +36,9 @@ flags="-std=c++20 -O2 -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
 # a few seconds on all cores).
 sources="$(ls src/opl2/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
   src/ui/*.cpp src/video/*.cpp src/music/*.cpp src/assets/*.cpp src/assets/art/art.cpp \
-  src/launch/*.cpp src/host/common/keys.cpp src/host/common/picture.cpp src/host/common/pacing.cpp \
-  src/host/common/screen_text.cpp src/host/common/core.cpp src/host/common/screenshot.cpp \
-  src/host/common/signals.cpp \
+  src/reader/*.cpp src/launch/run.cpp src/launch/web_main.cpp src/host/common/keys.cpp \
+  src/host/common/picture.cpp src/host/common/pacing.cpp src/host/common/screen_text.cpp \
+  src/host/common/core.cpp src/host/common/screenshot.cpp src/host/common/signals.cpp \
   src/host/web/*.cpp)"
 newest_header=$(ls -t $(find src -name '*.h') | head -n 1)
 list=$obj/sources.txt

@@ -8,8 +8,8 @@
 
 #include "issue/article.h"
 #include "pc/machine.h"
+#include "reader/menu.h"
 #include "shell/console.h"
-#include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/viewer.h"
 

@@ -10,7 +10,7 @@
 
 #include "assets/tables.h"
 #include "issue/issue_file.h"
-#include "shell/program.h"
+#include "shell/exit.h"
 
 namespace vornakle {
 

@@ -9,6 +9,10 @@
 
 namespace vornakle {
 
+// The fatal exits' messages: the issue file missing at start-up, or failing a later read.
+inline constexpr std::string_view kNoIssueFileMessage = "brak pliku m-vrk00h.dat.... ";
+inline constexpr std::string_view kBadIssueFileMessage = "zly plik m-vrk00h.dat.... ";
+
 // The folder the issue file was installed to (fixed when the program is built; main passes
 // it). Empty, as it starts: the current directory only.
 void SetInstalledIssueFolder(std::string_view folder);

@@ -16,7 +16,7 @@
 #include "issue/article.h"
 #include "issue/issue_file.h"
 #include "shell/console.h"
-#include "shell/program.h"
+#include "shell/exit.h"
 
 namespace vornakle {
 namespace {

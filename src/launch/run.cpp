@@ -3,9 +3,9 @@
 // The reader on a machine and a host: wiring, the exit code, and the way back on every path.
 #include "launch/run.h"
 
-#include "music/tune_slot.h"
 #include "pc/pc.h"
-#include "shell/program.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
 
 namespace launch {
 namespace {

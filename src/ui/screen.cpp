@@ -10,11 +10,8 @@
 
 #include "art/art.h"
 #include "assets/tables.h"
-#include "music/tune_slot.h"
 #include "pc/pc.h"
 #include "shell/console.h"
-#include "video/flash.h"
-#include "video/font.h"
 
 namespace vornakle {
 
@@ -27,7 +24,6 @@ constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 constexpr int kTuneTitleColumn = 16;
 constexpr int kTuneTitleRow = 2;
-constexpr std::uint8_t kCursorOff = 32;  // bit 5 of the start line switches the cursor off
 
 void DrawImage(const ScreenImage& image) {
   const std::uint8_t* cell = image.cells;
@@ -67,17 +63,6 @@ void ShowTuneTitle(int n) {
   MoveCursor(kTuneTitleColumn, kTuneTitleRow);
   // Every title is 46 characters, so it covers whatever title stood there before.
   PutText(Tune(n).title);
-}
-
-void DrawMainScreen(bool withFlash) {
-  SetWindow(1, 1, kScreenColumns, kScreenRows);
-  ClearWindow();
-  if (withFlash) {
-    SetCursorShape(kCursorOff, kCursorOff);
-    BackgroundFlash();
-  }
-  DrawMainImage();
-  if (musicOn == 1) ShowTuneTitle(currentTune);
 }
 
 }  // namespace vornakle

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Screen composition: the two pictures, direct cell writes, the tune title, the main screen.
+// Screen composition: the two pictures, direct cell writes, the tune title.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -34,9 +34,5 @@ void PokeText(const BoundedString<N>& text, int x, int y) {
 
 // Tune n's title at column 16 of screen row 2, in the current text attribute.
 void ShowTuneTitle(int n);
-
-// Whole-screen clear, then (withFlash) the hidden cursor and the background flash, the main
-// picture, and the tune title while music plays.
-void DrawMainScreen(bool withFlash);
 
 }  // namespace vornakle

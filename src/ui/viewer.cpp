@@ -95,7 +95,6 @@ void RunViewer(std::int16_t firstLine, std::int16_t lastLine, std::int16_t lineC
     view = next;
     DrawPage(view);
   }
-  DrawMainScreen(false);
 }
 
 void OpenArticle(int k) {

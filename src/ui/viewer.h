@@ -17,7 +17,7 @@ struct ViewerState {
 };
 
 // Loads article k (1..10; any other k does nothing), draws the panel and runs the viewer from
-// its first page. Returns after Escape has drawn the main screen again.
+// its first page. Returns on Escape; the caller draws the main screen again.
 void OpenArticle(int k);
 
 // Blanks screen rows 1-19, writes both markers and the 18 lines in their row colours.
@@ -26,7 +26,7 @@ void DrawPage(const ViewerState& view);
 // The new position for a scan code; unknown codes leave it as it is.
 ViewerState MoveView(const ViewerState& view, std::uint8_t scan);
 
-// Shows the lines until Escape; then the main screen without the flash.
+// Shows the lines until Escape.
 void RunViewer(std::int16_t firstLine, std::int16_t lastLine, std::int16_t lineCount);
 
 }  // namespace vornakle

@@ -13,10 +13,10 @@
 #include "issue/article.h"
 #include "issue_test_support.h"
 #include "music/player.h"
-#include "music/tune_slot.h"
 #include "pc/machine.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
 #include "shell/console.h"
-#include "shell/program.h"
 
 namespace {
 

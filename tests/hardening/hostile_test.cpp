@@ -11,11 +11,11 @@
 #include "assets/tables.h"
 #include "issue_test_support.h"
 #include "music/player.h"
-#include "music/tune_slot.h"
 #include "music_fixture.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
-#include "shell/program.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
 
 namespace {
 

@@ -1,13 +1,17 @@
 # SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 # SPDX-License-Identifier: MIT
-# Compares the variables the program's library holds (symbols in .data and .bss, read with nm)
+# Compares the variables the program's libraries hold (symbols in .data and .bss, read with nm)
 # with program_variables.txt: a variable that is not listed is one ResetProgram may not know.
-# Run with -DNM=... -DLIBRARY=... -DLIST=...
-execute_process(COMMAND ${NM} -C -f sysv ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} cannot read ${LIBRARY}")
-endif()
-string(REPLACE "\n" ";" lines "${symbols}")
+# Run with -DNM=... -DLIBRARIES=a.a;b.a;... -DLIST=...
+set(lines "")
+foreach(library IN LISTS LIBRARIES)
+  execute_process(COMMAND ${NM} -C -f sysv ${library} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} cannot read ${library}")
+  endif()
+  string(REPLACE "\n" ";" more "${symbols}")
+  list(APPEND lines ${more})
+endforeach()
 set(found "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^|]*)\\|[^|]*\\|[^|]*\\|[^|]*\\|[^|]*\\|[^|]*\\|[ ]*([^ |]*)[ ]*$")
@@ -21,7 +25,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES found)
 if(NOT found)
-  message(FATAL_ERROR "no variable of the program found in ${LIBRARY}: the census reads nothing")
+  message(FATAL_ERROR "no variable of the program found in ${LIBRARIES}: the census reads nothing")
 endif()
 
 file(STRINGS ${LIST} listed REGEX "^[^#]")

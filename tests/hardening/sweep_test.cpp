@@ -13,9 +13,9 @@
 #include "builder.h"
 #include "issue/article.h"
 #include "issue_test_support.h"
-#include "music/tune_slot.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
 #include "shell/console.h"
-#include "shell/program.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "builder.h"
 #include "issue/article.h"
 #include "launch/run.h"
-#include "shell/program.h"
+#include "reader/program.h"
 
 namespace testsupport {
 

@@ -7,8 +7,8 @@
 #include "builder.h"
 #include "issue/article.h"
 #include "issue_test_support.h"
+#include "reader/program.h"
 #include "shell/console.h"
-#include "shell/program.h"
 
 namespace vornakle {
 namespace {

@@ -9,6 +9,7 @@
 #include "issue/issue_file.h"
 #include "issue_test_support.h"
 #include "pc/vga.h"
+#include "reader/program.h"
 
 namespace {
 
@@ -38,6 +39,31 @@ TEST(ProgramEntry, OnlyTheWholeFirstArgumentChoosesTheTextEdition) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(std::filesystem::exists(dir.path() / "m-vrk00h.txt"), c.textEdition);
     EXPECT_EQ(run.standardOutput.find("bye...") != std::string::npos, !c.textEdition);
+  }
+}
+
+// The one answer the program and both mains build on (the mains leave the sound card out of the
+// machine for "-n", the browser's the screen for "-a").
+TEST(ProgramEntry, ChooseRunReadsOnlyTheWholeFirstArgument) {
+  using vornakle::ProgramRun;
+  struct Case {
+    std::vector<const char*> argv;
+    ProgramRun run;
+  };
+  const Case cases[] = {
+      {{"vornakle"}, ProgramRun::kReaderWithMusic},
+      {{"vornakle", "-a"}, ProgramRun::kTextEdition},
+      {{"vornakle", "-n"}, ProgramRun::kReaderWithoutMusic},
+      {{"vornakle", "-N"}, ProgramRun::kReaderWithMusic},
+      {{"vornakle", "-n "}, ProgramRun::kReaderWithMusic},
+      {{"vornakle", "-na"}, ProgramRun::kReaderWithMusic},
+      {{"vornakle", ""}, ProgramRun::kReaderWithMusic},
+      {{"vornakle", "x", "-n"}, ProgramRun::kReaderWithMusic},
+      {{"vornakle", "-n", "-a"}, ProgramRun::kReaderWithoutMusic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(none)");
+    EXPECT_EQ(vornakle::ChooseRun(static_cast<int>(c.argv.size()), c.argv.data()), c.run);
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "assets/tables.h"
 #include "issue_test_support.h"
-#include "shell/program.h"
+#include "reader/program.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "music/sequencer.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
-#include "shell/program.h"
+#include "reader/program.h"
 
 namespace music_test {
 

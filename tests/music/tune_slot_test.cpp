@@ -9,9 +9,9 @@
 #include <string>
 
 #include "assets/tables.h"
-#include "music/tune_slot.h"
 #include "music_fixture.h"
-#include "shell/program.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
 
 namespace music_test {
 namespace {

@@ -6,8 +6,8 @@
 #include "host/headless/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "reader/program.h"
 #include "shell/console.h"
-#include "shell/program.h"
 
 namespace vornakle {
 namespace {

@@ -8,11 +8,11 @@
 #include <ostream>
 #include <string>
 
+#include "art/art.h"
 #include "assets/tables.h"
-#include "music/tune_slot.h"
+#include "reader/tune_slot.h"
 #include "reader_run.h"
 #include "standard_font.h"
-#include "art/art.h"
 
 namespace vornakle::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "ui/menu.h"
+#include "reader/menu.h"
 
 namespace vornakle::testing {
 

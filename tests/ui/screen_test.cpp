@@ -9,11 +9,12 @@
 
 #include "art/art.h"
 #include "assets/tables.h"
-#include "music/tune_slot.h"
 #include "pc/machine.h"
+#include "reader/menu.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
 #include "shell/console.h"
 #include "ui/screen.h"
-#include "shell/program.h"
 
 namespace vornakle {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "reader/program.h"
 #include "reader_run.h"
 #include "shell/console.h"
 #include "video/flash.h"
-#include "shell/program.h"
 
 namespace vornakle {
 namespace {

@@ -16,13 +16,13 @@
 #include "assets/tables.h"
 #include "command.h"
 #include "files.h"
-#include "options.h"
-#include "tune_source.h"
 #include "music/player.h"
+#include "options.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
-#include "music/tune_slot.h"
-#include "shell/program.h"
+#include "reader/program.h"
+#include "reader/tune_slot.h"
+#include "tune_source.h"
 
 namespace {
 

@@ -3,15 +3,16 @@
 // The menu polls the keyboard pass after pass, redrawing the highlight and the markers each
 // time; Enter hands over to the viewer, which returns on Escape, so the two screens share one
 // loop and nothing piles up on the stack.
-#include "ui/menu.h"
+#include "reader/menu.h"
 
 #include "assets/tables.h"
-#include "music/tune_slot.h"
+#include "reader/tune_slot.h"
 #include "shell/console.h"
-#include "shell/program.h"
+#include "shell/exit.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/viewer.h"
+#include "video/flash.h"
 #include "video/font.h"
 
 namespace vornakle {
@@ -22,6 +23,10 @@ namespace {
 
 // The list window: six title rows of 31 columns, and a seventh row that only ever takes the
 // cursor after the sixth line end, so writing the list never scrolls.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+constexpr std::uint8_t kCursorOff = 32;  // bit 5 of the start line switches the cursor off
+
 constexpr int kListLeft = 23;
 constexpr int kListTop = 10;
 constexpr int kListRight = 53;
@@ -137,11 +142,23 @@ void DrawTitleItem(int k, int row, std::uint8_t background, std::uint8_t foregro
   SetBackground(0);
 }
 
+void DrawMainScreen(bool withFlash) {
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  ClearWindow();
+  if (withFlash) {
+    SetCursorShape(kCursorOff, kCursorOff);
+    BackgroundFlash();
+  }
+  DrawMainImage();
+  if (musicOn == 1) ShowTuneTitle(currentTune);
+}
+
 void RunMenu(MenuState state) {
   for (;;) {
     if (RunMenuScreen(state) == MenuExit::kOpenArticle) {
-      // The viewer returns once Escape has drawn the main screen again.
+      // The viewer returns on Escape, to the main screen drawn again without the flash.
       OpenArticle(state.cursor);
+      DrawMainScreen(false);
       state = savedMenu;
     }
   }

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// The main menu: ten article titles, six at a time, one highlighted, with scroll markers.
+// The reader: the main screen and its menu, ten article titles, six at a time, one
+// highlighted, with scroll markers; the viewer opened from it.
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,10 @@ void DrawTitleList(int top, int bottom);
 // Title k on row `row` of the list window in the given colours; afterwards the text attribute
 // is light grey on black.
 void DrawTitleItem(int k, int row, std::uint8_t background, std::uint8_t foreground);
+
+// Whole-screen clear, then (withFlash) the hidden cursor and the background flash, the main
+// picture, and the tune title while music plays.
+void DrawMainScreen(bool withFlash);
 
 // The reader: one loop over the menu and the viewer. Ends only through QuitProgram or
 // FatalExit.

@@ -1,38 +1,39 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Start-up, the choice of run, and the orderly and fatal exits.
-#include "shell/program.h"
+// Start-up, the choice of run, the power-on reset and the reader's exit procedure.
+#include "reader/program.h"
 
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <string_view>
 
 #include "issue/article.h"
 #include "issue/issue_file.h"
 #include "issue/text_edition.h"
 #include "music/player.h"
-#include "music/tune_slot.h"
+#include "reader/menu.h"
+#include "reader/tune_slot.h"
 #include "shell/console.h"
-#include "ui/menu.h"
-#include "ui/screen.h"
 #include "video/flash.h"
 #include "video/font.h"
 
 namespace vornakle {
 namespace {
 
-[[noreturn]] void EndWith(std::string_view message, int exitCode) {
-  SetWindow(1, 1, 80, 25);
+// Run by the orderly and the fatal exit before their message: the tune stopped and its memory
+// released, and the screen back in text mode 3.
+void ReaderExit() {
   StopMusic();
   SetTextMode();
-  // What stands on the cleared screen now is also what the user's shell shows afterwards.
-  SetStandardOutputEcho(true);
-  PutText(message);
-  EndLine();
-  throw ProgramEnd{exitCode};
 }
 
 }  // namespace
+
+ProgramRun ChooseRun(int argc, const char* const* argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "-a") return ProgramRun::kTextEdition;
+  if (first == "-n") return ProgramRun::kReaderWithoutMusic;
+  return ProgramRun::kReaderWithMusic;
+}
 
 void ResetProgram() {
   ResetConsole();
@@ -58,22 +59,7 @@ void ResetProgram() {
   FreeTuneSlot(tuneSlot);
   musicOn = 0;
   currentTune = kStartTune;
-}
-
-void QuitProgram() { EndWith("bye...", 0); }
-
-void FatalExit(std::string_view message) { EndWith(message, 1); }
-
-void RunTimeError(int errorNumber) {
-  std::string report = "Runtime error " + std::to_string(errorNumber) + ": ";
-  report += errorNumber == 101 ? "disk write error (disk full)" : std::strerror(errorNumber);
-  report += " (";
-  report += kTextEditionName;
-  report += ")";
-  SetStandardOutputEcho(true);
-  PutText(report);
-  EndLine();
-  throw ProgramEnd{errorNumber & 0xFF};
+  exitProc = ReaderExit;
 }
 
 void ProgramMain(int argc, const char* const* argv) {
@@ -89,11 +75,10 @@ void ProgramMain(int argc, const char* const* argv) {
     FatalExit(kNoIssueFileMessage);
   }
 
-  // Only the first argument counts, compared whole and case-sensitively.
-  const std::string_view first = argc > 1 ? argv[1] : "";
-  if (first == "-a") RunTextEdition();
+  const ProgramRun run = ChooseRun(argc, argv);
+  if (run == ProgramRun::kTextEdition) RunTextEdition();
 
-  if (first != "-n") {
+  if (run == ProgramRun::kReaderWithMusic) {
     currentTune = kStartTune;
     StartTune(kStartTune);
     musicOn = 1;

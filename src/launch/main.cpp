@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "host/common/host.h"
 #include "issue/issue_file.h"
 #include "launch/run.h"
 #include "pc/machine.h"
+#include "reader/program.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   // With "-n" the program never touches the sound card, so the machine is built without one and
   // no audio device is opened: an idle card would still cost a few per cent of a core to
   // emulate, and the reader behaves the same.
-  const bool music = !(argc > 1 && std::string_view(argv[1]) == "-n");
+  const bool music = vornakle::ChooseRun(argc, argv) != vornakle::ProgramRun::kReaderWithoutMusic;
   pc::MachineOptions machineOptions;
   machineOptions.oplPresent = music;
   pc::Machine machine(machineOptions);

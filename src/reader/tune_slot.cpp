@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The tune slot: the tune read from the issue file into two fresh blocks and handed to the
 // player, and released again only after the player has stopped.
-#include "music/tune_slot.h"
+#include "reader/tune_slot.h"
 
 #include <cstdio>
 #include <new>
@@ -10,7 +10,7 @@
 #include "assets/tables.h"
 #include "issue/issue_file.h"
 #include "music/player.h"
-#include "shell/program.h"
+#include "shell/exit.h"
 #include "ui/screen.h"
 
 namespace vornakle {
