@@ -265,7 +265,66 @@ struct Chip::Block {
   std::uint32_t held = 0;    // per slot: the envelope neither moves nor changes state
   std::uint32_t silent = 0;  // per slot: held at an attenuation where every output is 0 or -1
   std::uint32_t silentChannels = 0;  // per channel: both operators silent, not in rhythm mode
+  std::uint64_t stepMask[kEnvelopeColumns];  // per rate column: the samples whose step is not 0
+  std::uint64_t stepMaskKnown = 0;           // the columns whose mask is formed for this block
+  const std::uint64_t* wholeBlockMasks = nullptr;  // a whole block's masks, from the table
 };
+
+namespace {
+
+// The envelope counter as the envelope logic sees it in a sample (it advances every other
+// sample, one pair late), and its two derived values: Z = 1 + its lowest set bit among the low
+// 13 (0 if none) and Q = its low two bits; with the sample's parity, the step-table row.
+int EnvelopeRowOfSample(std::uint64_t sample) {
+  const std::uint64_t pair = sample >> 1;
+  const std::uint64_t counter = pair > 0 ? pair - 1 : 0;
+  const unsigned low13 = static_cast<unsigned>(counter & 0x1fff);
+  const unsigned z = low13 ? static_cast<unsigned>(std::countr_zero(low13)) + 1 : 0;
+  return EnvelopeRow(static_cast<unsigned>(sample & 1), z, static_cast<unsigned>(counter & 3));
+}
+
+// A whole block from sample 64 k (k > 0) sees the counters 32 k - 1 .. 32 k + 30, whose rows are
+// the same in every such block but for the counter 32 k, whose Z is 0 or 6..13. So the samples
+// that step, per rate column, are one of 14 sets, indexed by that Z.
+struct BlockStepMasks {
+  std::uint64_t mask[14][kEnvelopeColumns];
+};
+unsigned BlockZ(std::uint64_t firstSample) {
+  const unsigned low13 = static_cast<unsigned>((firstSample >> 1) & 0x1fff);
+  return low13 ? static_cast<unsigned>(std::countr_zero(low13)) + 1 : 0;
+}
+const BlockStepMasks& GetBlockStepMasks() {
+  static const BlockStepMasks masks = [] {
+    const Tables& tables = GetTables();
+    BlockStepMasks m{};
+    for (unsigned k = 1; k <= 256; k *= 2) {  // Z of 32 k: 6, 7, .. 13, then 0 at k = 256
+      const std::uint64_t first = 64 * std::uint64_t{k};
+      for (unsigned column = 0; column < kEnvelopeColumns; ++column) {
+        std::uint64_t mask = 0;
+        for (unsigned i = 0; i < 64; ++i)
+          mask |= static_cast<std::uint64_t>(tables.envelopeStep[EnvelopeRowOfSample(first + i)][column] != 0) << i;
+        m.mask[BlockZ(first)][column] = mask;
+      }
+    }
+    return m;
+  }();
+  return masks;
+}
+
+}  // namespace
+
+// The samples of the block on which a rate column steps: a whole block's from the table of
+// sets, any other formed from its rows on first use.
+std::uint64_t Chip::StepMask(Block& block, unsigned column) {
+  if (block.wholeBlockMasks) return block.wholeBlockMasks[column];
+  if (!(block.stepMaskKnown >> column & 1)) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < block.n; ++i) mask |= static_cast<std::uint64_t>(block.steps[i][column] != 0) << i;
+    block.stepMask[column] = mask;
+    block.stepMaskKnown |= std::uint64_t{1} << column;
+  }
+  return block.stepMask[column];
+}
 
 // The envelope's rule for one sample of one state, with no key-on to take: the one statement of
 // it. StepEnvelope (a block's first sample), EnvelopeHeld and the per-state loops of
@@ -370,6 +429,26 @@ void Chip::PrepareOperator(int slot, Block& block) {
     // Each state in a loop of its own, until its rule hands over to the next.
     const auto run = [&]<unsigned kState>() {
       const unsigned column = e.rate[kState];
+      if constexpr (kState != kAttack) {
+        // A slow rate steps on few samples of a block; between them the level stands, unless
+        // the rule acts without a step (an off level goes to the bottom, decay meets the
+        // sustain level), so those samples are filled and only the stepping ones run the rule.
+        const std::uint64_t mask = StepMask(block, column);
+        if (4 * std::popcount(mask >> i) < n - i) {
+          while (i < n && state == kState) {
+            att8[i] = Att8(level + attConst);
+            EnvelopeSample<kState>(level, state, e.keyOn, block.steps[i][column], column, e.sustain);
+            ++i;
+            if (i >= n || state != kState) break;
+            if ((level >= kLevelOff && level != 511) || (kState == kDecay && (level >> 4) == e.sustain)) continue;
+            const std::uint64_t ahead = mask >> i;
+            const int next = ahead ? std::min(n, i + std::countr_zero(ahead)) : n;
+            const std::uint16_t att = Att8(level + attConst);
+            for (; i < next; ++i) att8[i] = att;
+          }
+          return;
+        }
+      }
       for (; i < n && state == kState; ++i) {
         att8[i] = Att8(level + attConst);
         EnvelopeSample<kState>(level, state, e.keyOn, block.steps[i][column], column, e.sustain);
@@ -668,6 +747,7 @@ std::uint32_t Chip::StepNoise(std::uint32_t noise) {
 template <bool kCard>
 void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
   const Tables& tables = *tables_;
+  const BlockStepMasks& stepMasks = GetBlockStepMasks();
   Block block;
   block.magnitude = tables.magnitude.data();
   while (n > 0) {
@@ -707,18 +787,13 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
       const std::uint32_t both = (1u << kModulatorSlot[c]) | (1u << (kModulatorSlot[c] + 3));
       if ((block.silent & both) == both) block.silentChannels |= 1u << c;
     }
+    block.stepMaskKnown = 0;
+    block.wholeBlockMasks = block.n == Block::kMaxSamples && sample_ >= Block::kMaxSamples
+                                ? stepMasks.mask[BlockZ(sample_)]
+                                : nullptr;
     if (block.held != (1u << kOperators) - 1) {
       for (int i = 0; i < block.n; ++i) {
-        // The envelope counter as the envelope logic sees it in this sample (it advances every
-        // other sample, one pair late), and its two derived values: Z = 1 + its lowest set bit
-        // among the low 13 (0 if none) and Q = its low two bits.
-        const std::uint64_t sample = sample_ + static_cast<unsigned>(i);
-        const std::uint64_t pair = sample >> 1;
-        const std::uint64_t counter = pair > 0 ? pair - 1 : 0;
-        const unsigned low13 = static_cast<unsigned>(counter & 0x1fff);
-        const unsigned z = low13 ? static_cast<unsigned>(std::countr_zero(low13)) + 1 : 0;
-        block.steps[i] = tables.envelopeStep[EnvelopeRow(static_cast<unsigned>(sample & 1), z,
-                                                         static_cast<unsigned>(counter & 3))].data();
+        block.steps[i] = tables.envelopeStep[EnvelopeRowOfSample(sample_ + static_cast<unsigned>(i))].data();
       }
     }
 

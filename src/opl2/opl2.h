@@ -113,6 +113,7 @@ class Chip {
   static unsigned StepEnvelope(EnvelopeState& e, const std::uint8_t* steps, bool& accepted);
   static bool EnvelopeHeld(const EnvelopeState& e);
   void PrepareOperator(int slot, Block& block);
+  static std::uint64_t StepMask(Block& block, unsigned column);
   template <bool kCard, int kFirstChannel, unsigned kSilent>
   void RenderGroup(Block& block);
   template <bool kCard, int kFirstChannel>
