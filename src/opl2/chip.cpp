@@ -78,6 +78,7 @@ void Chip::Reset() {
   sample_ = 0;
   noise_ = 1;
   tremoloPos_ = vibratoPos_ = tremolo_ = 0;
+  output_.Reset();
   for (int c = 0; c < kChannels; ++c) UpdateChannel(c);
 }
 
@@ -819,6 +820,7 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
       }
       out[i] = static_cast<std::int16_t>(mix);
     }
+    if (kCard) output_.Process(out, static_cast<std::size_t>(block.n));
 
     // End of the block's samples: timers, then the LFOs.
     if (timerRun_[0] || timerRun_[1]) {

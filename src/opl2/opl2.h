@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "opl2/output_stage.h"
+
 namespace opl2 {
 
 struct Tables;
@@ -26,9 +28,10 @@ enum class Convention {
   // is the output, linear, saturated to 16 bits.
   kReference,
   // The chip as it sounds on an AdLib card: the carrier (and the additive mix) takes the
-  // modulator's output of the previous sample, and each output sample goes through the
-  // YM3014B DAC's floating point (10-bit mantissa, 3-bit exponent: the low bits of loud samples
-  // are dropped).
+  // modulator's output of the previous sample, each output sample goes through the YM3014B
+  // DAC's floating point (10-bit mantissa, 3-bit exponent: the low bits of loud samples are
+  // dropped), and then through the card's output stage, whose coupling capacitor blocks DC
+  // (a first-order high-pass at 19.9 Hz, see output_stage.h).
   kCard,
 };
 
@@ -46,7 +49,8 @@ class Chip {
  public:
   explicit Chip(Convention convention = Convention::kReference);
 
-  // Every register to 0, every operator silent in release, phases, LFOs, counters and timers at 0.
+  // Every register to 0, every operator silent in release, phases, LFOs, counters and timers at 0
+  // (and the card's output stage at rest).
   void Reset();
   // One write to register reg (00h-FFh); addresses the OPL2 does not decode are ignored.
   void Write(std::uint8_t reg, std::uint8_t value);
@@ -150,6 +154,7 @@ class Chip {
   std::uint32_t noise_ = 1;  // 23-bit LFSR of the rhythm sounds, stepped once per slot
   std::uint8_t tremoloPos_ = 0, vibratoPos_ = 0;
   std::uint8_t tremolo_ = 0;  // the tremolo amount latched at the end of the last sample
+  OutputStage output_;        // the card's, used in kCard only
 };
 
 }  // namespace opl2

@@ -275,7 +275,7 @@ TEST_F(ChipTest, CsmKeysChannelsOnTimerOverflow) {
 // Conventions
 
 // A single full-level tone: the reference convention is linear, the card's DAC drops low bits
-// of every sample past 512 in magnitude.
+// of every sample past 512 in magnitude, and its output stage follows the DAC.
 TEST_F(ChipTest, CardConventionQuantisesLikeTheDac) {
   opl2::Chip card(opl2::Convention::kCard);
   SetUpTone(card);
@@ -283,23 +283,26 @@ TEST_F(ChipTest, CardConventionQuantisesLikeTheDac) {
   card.Write(0xb0, 0x32);
   SetUpTone(chip);
   Write({{0xe0, 0x02}, {0xb0, 0x32}});
-  std::vector<std::int16_t> quantised(2000);
-  card.Generate(quantised.data(), quantised.size());
+  std::vector<std::int16_t> heard(2000);
+  card.Generate(heard.data(), heard.size());
   const auto linear = Run(2000);
+  std::vector<std::int16_t> quantised(linear.size());
   bool lowBitsSeen = false;
   for (std::size_t i = 0; i < linear.size(); ++i) {
-    const int x = quantised[i];
     int shift = 0;
-    while (shift < 6 && ((x >> shift) < -512 || (x >> shift) > 511)) ++shift;
-    ASSERT_EQ(x % (1 << shift), 0) << "sample " << i << " = " << x;
-    ASSERT_EQ(x, (linear[i] >> shift) * (1 << shift)) << "sample " << i;
+    while (shift < 6 && ((linear[i] >> shift) < -512 || (linear[i] >> shift) > 511)) ++shift;
+    quantised[i] = static_cast<std::int16_t>((linear[i] >> shift) * (1 << shift));
     if (linear[i] % 8 != 0 && std::abs(linear[i]) > 2048) lowBitsSeen = true;
   }
   EXPECT_TRUE(lowBitsSeen);
+  opl2::OutputStage stage;
+  stage.Process(quantised.data(), quantised.size());
+  for (std::size_t i = 0; i < linear.size(); ++i) ASSERT_EQ(heard[i], quantised[i]) << "sample " << i;
 }
 
 // In the card convention the carrier and the additive mix see the modulator one sample late:
-// an additive channel whose carrier is silent then outputs the modulator's previous sample.
+// an additive channel whose carrier is silent then outputs the modulator's previous sample
+// (through the card's output stage).
 TEST_F(ChipTest, CardConventionDelaysTheModulatorBySample) {
   const auto voice = [](opl2::Chip& c) {
     for (const RegValue& w : std::initializer_list<RegValue>{
@@ -315,11 +318,14 @@ TEST_F(ChipTest, CardConventionDelaysTheModulatorBySample) {
   card.Generate(delayed.data(), delayed.size());
   const auto now = Run(3000);
   ASSERT_TRUE(AnyNonZero(now));
-  EXPECT_EQ(delayed[0], 0);
+  std::vector<std::int16_t> expected(now.size(), 0);
   for (std::size_t i = 1; i < now.size(); ++i) {
     ASSERT_LT(std::abs(now[i - 1]), 512) << "the tone must stay in the DAC's exact range";
-    ASSERT_EQ(delayed[i], now[i - 1]) << "sample " << i;
+    expected[i] = now[i - 1];
   }
+  opl2::OutputStage stage;  // after the DAC, as on the card
+  stage.Process(expected.data(), expected.size());
+  for (std::size_t i = 0; i < now.size(); ++i) ASSERT_EQ(delayed[i], expected[i]) << "sample " << i;
 }
 
 }  // namespace

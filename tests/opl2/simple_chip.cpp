@@ -68,6 +68,7 @@ void SimpleChip::Reset() {
   timerFlag_[0] = timerFlag_[1] = false;
   csmPulse_ = false;
   sample_ = 0;
+  output_.Reset();
   noise_ = 1;
   tremoloPos_ = vibratoPos_ = tremolo_ = 0;
 }
@@ -403,6 +404,8 @@ void SimpleChip::StepSample(std::int16_t* out) {
 
 void SimpleChip::Generate(std::int16_t* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) StepSample(out + i);
+  // The card's output stage follows the DAC; it is the chip library's own, tested on its own.
+  if (convention_ == Convention::kCard) output_.Process(out, n);
 }
 
 }  // namespace opl2test

@@ -79,6 +79,7 @@ class SimpleChip {
   std::uint64_t sample_ = 0;
   std::uint32_t noise_ = 1;  // 23-bit LFSR for the rhythm sounds
   std::uint8_t tremoloPos_ = 0, vibratoPos_ = 0, tremolo_ = 0;
+  opl2::OutputStage output_;  // in the card convention, after the DAC
 };
 
 }  // namespace opl2test
