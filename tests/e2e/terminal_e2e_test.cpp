@@ -138,8 +138,8 @@ TEST_F(TerminalHost, TooSmallATerminalIsToldAndTheReaderGoesOn) {
   ExpectRestored(tmux, "0");
 }
 
-TEST_F(TerminalHost, SigtermAndSighupEndTheProgramInOrder) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+TEST_F(TerminalHost, EndSignalsEndTheProgramInOrder) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     Tmux tmux(80, 25);
     ASSERT_TRUE(StartDemo(tmux));
     const int pid = ProgramPid(tmux);

@@ -15,7 +15,7 @@ namespace {
 // Time the program gets to reach its orderly exit after a request.
 constexpr unsigned kGraceSeconds = 3;
 
-constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::array<int, 4> kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 std::atomic<int> endSignal{0};

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Signals while a window or terminal host runs. SIGTERM, SIGHUP and SIGINT ask for the orderly
-// exit: the host feeds Escape until the program ends. A second such signal, or no end within a
-// few seconds, runs the host's emergency restore and ends the process by the signal. A crash
+// Signals while a window or terminal host runs. SIGTERM, SIGHUP, SIGINT and SIGQUIT ask for the
+// orderly exit: the host feeds Escape until the program ends. A second such signal, or no end
+// within a few seconds, runs the host's emergency restore and ends the process by the signal. A crash
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) runs the restore and re-raises the signal.
 #pragma once
 
