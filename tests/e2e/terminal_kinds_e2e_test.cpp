@@ -135,13 +135,13 @@ TEST_F(TerminalKinds, UnknownTerminalsGetTheBuiltInProfile) {
     ASSERT_TRUE(tmux.WaitForText("HOST DEMO")) << c.environment << "\n" << tmux.Capture();
     tmux.Keys("Down F3 PageDown");
     ASSERT_TRUE(tmux.WaitForText("KEYS  5000 3D00 5100")) << c.environment << "\n" << tmux.Capture();
-    // Eight colours in the profile, bright ones by number.
-    EXPECT_NE(tmux.Capture(true).find("\x1b[93m\x1b[44mHOST DEMO"), std::string::npos)
-        << c.environment;
+    // xterm-256color's fixed colours, the issue's own whatever the terminal's theme.
+    EXPECT_NE(tmux.Capture(true).find("\x1b[38;5;227m\x1b[48;5;19mHOST DEMO"), std::string::npos)
+        << c.environment << "\n" << tmux.Capture(true);
     tmux.Keys("Escape");
     ExpectRestored(tmux, "0");
     const std::string pane = tmux.CaptureJoined();
-    EXPECT_EQ(Count(pane, "built-in xterm profile"), 1) << pane;
+    EXPECT_EQ(Count(pane, "built-in xterm-256color profile"), 1) << pane;
     EXPECT_NE(pane.find(c.notice), std::string::npos) << pane;
   }
 }
@@ -205,6 +205,28 @@ TEST_F(TerminalKinds, EightyByTwentyFourShowsTheReader) {
   ASSERT_TRUE(small.WaitForText("needs a terminal of 80 x 24 or more")) << small.Capture();
   small.Keys("Escape");
   ExpectRestored(small, "0");
+}
+
+TEST_F(TerminalKinds, NoKeyButEscEndsTheReader) {
+  // In the menu Escape quits. Keys whose sequences terminfo does not name (tmux's Home and End
+  // under xterm-256color, every key under a TERM nobody knows), Alt with a key, and sequences
+  // that mean no key at all must not be taken for it.
+  if (!PutIssueFile(dir)) GTEST_SKIP() << "the issue file is not built (content/ incomplete)";
+  for (const char* term : {"xterm-256color", "vornakle-unknown-terminal"}) {
+    Tmux tmux(80, 25);
+    ASSERT_TRUE(tmux.ok());
+    Run(tmux, Quote(ReaderPath()) + " -n", std::string("TERM=") + term);
+    ASSERT_TRUE(tmux.WaitForText("F3  another tune")) << term << "\n" << tmux.Capture();
+    tmux.Keys("Home End F1 M-Enter M-Space C-IC M-BSpace M-Tab M-[ C-M-a");
+    tmux.Keys("-H 1b 5b 39 39 7e");  // CSI 99 ~, no key at all
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "1") << term << ": the reader ended\n" << tmux.Capture();
+    EXPECT_NE(tmux.Capture().find("F3  another tune"), std::string::npos) << term << "\n" << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("bye..."), std::string::npos) << term;
+    tmux.Keys("Escape");
+    ExpectRestored(tmux, "0");
+    EXPECT_NE(tmux.Capture().find("bye..."), std::string::npos) << term << "\n" << tmux.Capture();
+  }
 }
 
 TEST_F(TerminalKinds, AVanishedTerminalEndsTheProgram) {

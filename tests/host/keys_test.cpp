@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// BIOS codes of keys: the 83-key service's table, characters, and what the window and terminal
-// hosts make of their keyboards' keys.
+// BIOS codes of keys: the 83-key service's table, characters, and what the window host makes of
+// its keyboard's keys (the terminal's: terminal_input_test.cpp).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,11 +12,6 @@
 
 #ifdef VORNAKLE_HAVE_SDL
 #include "host/window/window_host.h"
-#endif
-#ifdef VORNAKLE_HAVE_CURSES
-#include <curses.h>
-
-#include "host/terminal/terminal_keys.h"
 #endif
 
 namespace host {
@@ -186,52 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters come from text events, except with Ctrl or Alt.
         SdlCase{SDLK_a, KMOD_NONE, 0}, SdlCase{SDLK_c, KMOD_LCTRL, 0x2E03},
         SdlCase{SDLK_x, KMOD_LALT, 0x2D00}, SdlCase{SDLK_F12, KMOD_NONE, 0}));
-#endif
-
-#ifdef VORNAKLE_HAVE_CURSES
-struct TerminalCase {
-  bool isKeyCode;
-  std::uint32_t value;
-  std::uint16_t expected;
-};
-
-class TerminalKeys : public testing::TestWithParam<TerminalCase> {};
-
-TEST_P(TerminalKeys, BecomeBiosCodes) {
-  const TerminalCase& c = GetParam();
-  const ControlCursorKeys control{600, 601, 602, 603, 604, 605};
-  EXPECT_EQ(Word(TerminalKeyToBios(c.isKeyCode, c.value, control)), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Terminal, TerminalKeys,
-    testing::Values(
-        TerminalCase{false, '\r', 0x1C0D}, TerminalCase{false, '\n', 0x1C0D},
-        TerminalCase{true, KEY_ENTER, 0x1C0D}, TerminalCase{false, 27, 0x011B},
-        TerminalCase{true, KEY_UP, 0x4800}, TerminalCase{true, KEY_DOWN, 0x5000},
-        TerminalCase{true, KEY_LEFT, 0x4B00}, TerminalCase{true, KEY_RIGHT, 0x4D00},
-        TerminalCase{true, KEY_PPAGE, 0x4900}, TerminalCase{true, KEY_NPAGE, 0x5100},
-        TerminalCase{true, KEY_HOME, 0x4700}, TerminalCase{true, KEY_END, 0x4F00},
-        TerminalCase{true, KEY_F(1), 0x3B00}, TerminalCase{true, KEY_F(2), 0x3C00},
-        TerminalCase{true, KEY_F(3), 0x3D00}, TerminalCase{true, KEY_F(13), 0x5400},
-        TerminalCase{true, KEY_F(27), 0x6000},
-        // The keypad's corner keys as terminfo names them.
-        TerminalCase{true, KEY_A1, 0x4700}, TerminalCase{true, KEY_C3, 0x5100},
-        // Ctrl+cursor keys through their run-time codes.
-        TerminalCase{true, 600, 0x7300}, TerminalCase{true, 605, 0x7600},
-        // Ctrl+C is a key like any other: the break key is off.
-        TerminalCase{false, 3, 0x2E03}, TerminalCase{false, 127, 0x0E08},
-        TerminalCase{false, 'q', 0x1071}, TerminalCase{false, 0x00E9, 0x0082},  // é
-        TerminalCase{false, 0x2591, 0x00B0},                                 // ░
-        TerminalCase{false, 0x4E2D, 0}, TerminalCase{true, KEY_F(12), 0}));
-
-TEST(TerminalKeys, KeypadInApplicationMode) {
-  EXPECT_EQ(Word(KeypadApplicationKey('x')), 0x4800);
-  EXPECT_EQ(Word(KeypadApplicationKey('r')), 0x5000);
-  EXPECT_EQ(Word(KeypadApplicationKey('s')), 0x5100);
-  EXPECT_EQ(Word(KeypadApplicationKey('M')), 0x1C0D);
-  EXPECT_FALSE(KeypadApplicationKey('A'));
-}
 #endif
 
 }  // namespace

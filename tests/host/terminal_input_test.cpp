@@ -4,6 +4,8 @@
 // through terminfo or the common forms, Alt as ESC with a key, and only a lone ESC as Escape.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,12 @@ const TerminfoKeys& Vt100() {  // no Home, End, PgUp, PgDn or F12
 }
 const TerminfoKeys& Vt52() {
   static const TerminfoKeys keys = Entry({{"kcuu1", "\x1b" "A"}, {"kcud1", "\x1b" "B"}});
+  return keys;
+}
+const TerminfoKeys& Rxvt() {  // names its keys in forms of its own
+  static const TerminfoKeys keys = Entry({{"kf13", "\x1b[25~"}, {"kf27", "\x1b[25^"}, {"ka1", "\x1bOw"},
+                                          {"kc3", "\x1bOs"}, {"kent", "\x1bOM"}, {"kNXT5", "\x1b[6^"},
+                                          {"kb2", "\x1bOu"}});
   return keys;
 }
 const TerminfoKeys& Sco() {  // F1 where xterm reports the mouse
@@ -91,6 +99,8 @@ struct InputCase {
   bool utf8 = true;
 };
 
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.what; }
+
 class TerminalInput : public testing::TestWithParam<InputCase> {};
 
 TEST_P(TerminalInput, GivesTheBiosKeyOrHostActionOrNothing) {
@@ -104,6 +114,8 @@ const TerminalEvent kDown = K(0x5000);
 const TerminalEvent kHome = K(0x4700);
 const TerminalEvent kEnd = K(0x4F00);
 const TerminalEvent kF1 = K(0x3B00);
+const TerminalEvent kWheelUp = A(TerminalAction::kWheelUp);
+const TerminalEvent kWheelDown = A(TerminalAction::kWheelDown);
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, TerminalInput,
@@ -128,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"the Linux console's F1 and F5", Linux, "\x1b[[A\x1b[[E", {kF1, K(0x3F00)}},
         InputCase{"the Linux console's F-keys, unknown TERM", None, "\x1b[[B\x1b[[C", {K(0x3C00), K(0x3D00)}},
         InputCase{"SCO's F1 is no mouse report", Sco, "\x1b[M", {kF1}},
+        InputCase{"terminfo's Shift+F1 (F13) and Ctrl+F3 (F27)", Rxvt, "\x1b[25~\x1b[25^",
+                  {K(0x5400), K(0x6000)}},
+        InputCase{"terminfo's keypad corners, Enter and 5, Ctrl+PgDn", Rxvt,
+                  "\x1bOw\x1bOs\x1bOM\x1bOu\x1b[6^", {kHome, K(0x5100), K(0x1C0D), K(0x7600)}},
         // SS3 and the application keypad.
         InputCase{"SS3 cursor and F-keys", None, "\x1bOA\x1bOH\x1bOP\x1bOR", {kUp, kHome, kF1, K(0x3D00)}},
         InputCase{"the keypad in application mode", None, "\x1bOx\x1bOs\x1bOM\x1bOk",
@@ -159,9 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Volume, the wheel.
         InputCase{"Alt+Up, Ctrl+Shift+Down", None, "\x1b[1;3A\x1b[1;6B",
                   {A(TerminalAction::kVolumeUp), A(TerminalAction::kVolumeDown)}},
-        InputCase{"the wheel in the SGR form", None, "\x1b[<64;10;5M\x1b[<65;10;5M\x1b[<69;1;1M", {kUp, kDown, kDown}},
+        InputCase{"the wheel in the SGR form", None, "\x1b[<64;10;5M\x1b[<65;10;5M\x1b[<69;1;1M",
+                  {kWheelUp, kWheelDown, kWheelDown}},
         InputCase{"mouse buttons are no keys", None, "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;3M", {}},
-        InputCase{"the wheel in the X10 form", None, "\x1b[M`!!\x1b[Ma!!\x1b[M !!", {kUp, kDown}},
+        InputCase{"the wheel in the X10 form", None, "\x1b[M`!!\x1b[Ma!!\x1b[M !!", {kWheelUp, kWheelDown}},
         // A lone ESC, and sequences that never end.
         InputCase{"a lone Esc", Xterm, "\x1b", {kEscape}},
         InputCase{"a CSI cut short", None, "\x1b[1;5", {}},
@@ -176,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"broken UTF-8", None, "\xc3q\xe0\x80\x80\xed\xa0\x80\xff\xc3", {K(0x1071)}},
         InputCase{"Latin-1 without UTF-8", None, "\xe9\x85", {K(0x0082)}, false},
         InputCase{"8-bit CSI and SS3 without UTF-8", None, "\x9b" "A\x8fP\x9b" "4~", {kUp, kF1, kEnd}, false},
-        InputCase{"8-bit CSI is no character in UTF-8", None, "\x9b" "A", {K(0x1E41)}}));
+        InputCase{"8-bit CSI is no character in UTF-8", None, "\x9b" "A", {K(0x1E41)}}),
+    [](const testing::TestParamInfo<InputCase>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 TEST(TerminalInputTiming, ALoneEscWaitsForTheEscapeTime) {
   // Until the escape time has passed, ESC may be the start of a key; then it is Escape.

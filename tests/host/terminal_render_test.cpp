@@ -88,11 +88,24 @@ TEST(ColourModes, TrueColourWhereTheTerminalSaysSo) {
   EXPECT_EQ(ChooseColourMode("yes", false, 256, false), ColourMode::k256);
   EXPECT_EQ(ChooseColourMode(nullptr, false, 88, false), ColourMode::k16);
   EXPECT_EQ(ChooseColourMode(nullptr, false, 16, false), ColourMode::k16);
-  // Eight colours: bright ones by number on xterm-like entries, by bold elsewhere.
-  EXPECT_EQ(ChooseColourMode(nullptr, false, 8, true), ColourMode::k16);
-  EXPECT_EQ(ChooseColourMode(nullptr, false, 8, false), ColourMode::k8);
+  // Eight colours, or none named: bright ones by number, by bold only on the consoles that
+  // can do nothing else.
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 8, false), ColourMode::k16);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, -1, false), ColourMode::k16);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 8, true), ColourMode::k8);
   EXPECT_EQ(ChooseColourMode(nullptr, false, -1, true), ColourMode::k8);
-  EXPECT_EQ(ChooseColourMode(nullptr, false, -1, false), ColourMode::k8);
+  EXPECT_EQ(ChooseColourMode(nullptr, false, 256, true), ColourMode::k256);
+}
+
+TEST(ColourModes, BoldIsBrightOnlyOnTheConsolesThatHaveNothingElse) {
+  for (const char* term : {"linux", "linux-16color", "con80x25", "ansi.sys", "nansi.sys", "pcansi",
+                           "cons25"}) {
+    EXPECT_TRUE(BrightByBoldOnly(term)) << term;
+  }
+  for (const char* term : {"mlterm", "putty", "konsole", "gnome", "vte", "st", "Eterm", "ansi",
+                           "xterm", "screen", "vt100", "vt220", "console", "cons", ""}) {
+    EXPECT_FALSE(BrightByBoldOnly(term)) << term;
+  }
 }
 #endif
 

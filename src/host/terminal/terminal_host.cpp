@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// ncursesw for the terminal's modes and keys; the cells are written with terminfo's cursor
-// addressing and SGR colours by TerminalPicture, so true colour works whatever TERM says.
+// ncursesw for the terminal's modes and terminfo; the keys are read here and decoded whole
+// (terminal_input.h); the cells are written with terminfo's cursor addressing and SGR colours by
+// TerminalPicture, so true colour works whatever TERM says.
 #define NCURSES_WIDECHAR 1
 #include "host/terminal/terminal_host.h"
 
@@ -38,9 +39,10 @@ namespace host {
 namespace {
 
 constexpr int kFramesPerPicture = 2;  // 35 pictures a second: enough for the flash and blink
-constexpr int kEscapeDelayMs = 25;    // a lone Escape is taken as Escape after this long
-constexpr wint_t kSuspendKey = 26;    // Ctrl+Z
-constexpr wint_t kCopyLetter = 'c';   // Alt+C copies the screen's text
+// A lone ESC is Escape once this long has passed without another byte (ESCDELAY, in
+// milliseconds, as for curses programs, where set).
+constexpr int kEscapeDelayMs = 25;
+constexpr auto kLevelShown = std::chrono::milliseconds(1500);
 
 // What the emergency restore writes: set up once the terminal is taken, used from signal
 // handlers, so fixed storage and no allocation.
@@ -89,13 +91,6 @@ void AppendPadded(std::string& out, const char* value) {
 
 void AppendCapability(std::string& out, const char* name) { AppendPadded(out, Capability(name)); }
 
-int ExtendedKey(const char* name) {
-  const char* value = Capability(name);
-  if (!value) return 0;
-  const int code = key_defined(value);
-  return code > 0 ? code : 0;
-}
-
 const char* cursorAddress = nullptr;  // cup of the terminal in use
 
 std::string MoveTo(int row, int column) {
@@ -134,26 +129,51 @@ std::string ClipboardSequence(const std::string& text) {
   return out + "\x07";
 }
 
-// Entries of terminals that draw SGR 90-97 and 100-107 as bright colours even where terminfo
-// lists eight: every terminal emulator of the xterm family, and tmux and screen.
-bool XtermLike(std::string_view name) {
-  for (std::string_view family : {"xterm", "screen", "tmux", "rxvt"}) {
-    if (name.substr(0, family.size()) == family) return true;
+bool StartsWith(std::string_view name, std::string_view prefix) {
+  return name.substr(0, prefix.size()) == prefix;
+}
+
+// Entries of terminal emulators that take xterm's private modes and title sequences (mouse
+// reporting, Alt as ESC, the title and its stack), and tmux and screen, which pass them on or
+// keep their own.
+bool XtermFamily(std::string_view name) {
+  for (std::string_view family : {"xterm", "screen", "tmux", "rxvt", "mlterm", "kitty", "alacritty",
+                                  "foot", "st-", "vte", "gnome", "konsole", "putty", "Eterm",
+                                  "wezterm", "iterm", "contour", "ghostty"}) {
+    if (StartsWith(name, family)) return true;
   }
-  return false;
+  return name == "st";
+}
+
+// The terminal's size from the kernel: curses learns of a change only when it reads the keys,
+// which it does not here.
+bool TerminalSize(int& width, int& height) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  width = size.ws_col;
+  height = size.ws_row;
+  return true;
 }
 
 }  // namespace
 
-ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours, bool xtermLike) {
+ColourMode ChooseColourMode(const char* colorterm, bool rgbFlag, int colours, bool brightByBold) {
   if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
     return ColourMode::kTrueColour;
   }
   if (rgbFlag) return ColourMode::kTrueColour;
   if (colours >= 256) return ColourMode::k256;
   if (colours >= 16) return ColourMode::k16;
-  if (colours >= 8 && xtermLike) return ColourMode::k16;
-  return ColourMode::k8;
+  return brightByBold ? ColourMode::k8 : ColourMode::k16;
+}
+
+bool BrightByBoldOnly(std::string_view term) {
+  if (StartsWith(term, "linux")) return true;
+  if (StartsWith(term, "con") && term.size() > 3 && term[3] >= '0' && term[3] <= '9') return true;
+  for (std::string_view console : {"ansi.sys", "nansi.sys", "pcansi", "cons25"}) {
+    if (StartsWith(term, console)) return true;
+  }
+  return false;
 }
 
 TerminalHost::TerminalHost(pc::Machine& machine, HostOptions options)
@@ -171,7 +191,16 @@ bool TerminalHost::Open() {
 
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
+  // VORNAKLE_UTF8=1 for a UTF-8 terminal reached with a locale that is not (LANG=C over ssh).
+  const char* utf8Setting = std::getenv("VORNAKLE_UTF8");
+  const bool utf8 = utf8Setting && *utf8Setting ? std::strcmp(utf8Setting, "0") != 0
+                                                : std::strcmp(codeset, "UTF-8") == 0;
+  utf8_ = utf8;
+  escapeTime_ = std::chrono::milliseconds(kEscapeDelayMs);
+  if (const char* delay = std::getenv("ESCDELAY")) {
+    const int ms = std::atoi(delay);
+    if (ms > 0 && ms <= 10000) escapeTime_ = std::chrono::milliseconds(ms);
+  }
   haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
   const char* term = std::getenv("TERM");
   const std::string termName = term ? term : "";
@@ -179,8 +208,9 @@ bool TerminalHost::Open() {
   bool profile = false;
   if (!screen) {
     // Terminals unknown here (a new emulator's name sent over ssh, or no TERM at all) all speak
-    // the xterm's language: the built-in profile is the xterm entry every system has.
-    for (const char* name : {"xterm", "ansi"}) {
+    // the xterm's language: the built-in profile is xterm-256color's, whose fixed colours are the
+    // issue's own, where a terminal's sixteen are its theme's.
+    for (const char* name : {"xterm-256color", "xterm", "ansi"}) {
       screen = newterm(name, stdout, stdin);
       if (screen) break;
     }
@@ -193,9 +223,9 @@ bool TerminalHost::Open() {
       throw HostUnusable{};
     }
     profile = true;
-    Notice(termName.empty()
-               ? "vornakle: TERM is not set; using the built-in xterm profile"
-               : "vornakle: TERM=" + termName + " is unknown here; using the built-in xterm profile");
+    Notice(termName.empty() ? "vornakle: TERM is not set; using the built-in xterm-256color profile"
+                            : "vornakle: TERM=" + termName +
+                                  " is unknown here; using the built-in xterm-256color profile");
   }
   set_term(screen);
   screen_ = screen;
@@ -218,21 +248,64 @@ bool TerminalHost::Open() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // The keypad's strings are terminfo's in keypad-transmit mode; the keys themselves are read
+  // here, not by curses (meta mode is left alone: xterm's would make Alt set the eighth bit).
   keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMs);
   curs_set(0);
   clear_.clear();
   AppendCapability(clear_, "clear");
   if (clear_.empty()) clear_ = "\x1b[H\x1b[2J";
-  // curses clears the screen once; from then on stdscr is never written, so get_wch never
-  // repaints over the cells written here.
+  // curses clears the screen once; from then on stdscr is never written and curses reads no
+  // keys (this host reads and decodes the bytes), so it never repaints over the cells written
+  // here.
   erase();
   refresh();
 
+  // The xterm family's modes: the wheel reported (SGR form, X10 where that is all there is),
+  // Alt sent as ESC with the key instead of as an eighth bit (its old state saved and put back).
+  const bool family = profile || XtermFamily(termName);
+  modesOn_.clear();
+  modesOff_.clear();
+  if (family) {
+    modesOn_ += "\x1b[?1036s\x1b[?1036h";
+    modesOff_ += "\x1b[?1036r";
+  }
+  if (family || Capability("kmous")) {
+    modesOn_ += "\x1b[?1000h\x1b[?1006h";
+    modesOff_ += "\x1b[?1006l\x1b[?1000l";
+  }
+  Write(modesOn_);
+  alternateScreen_ = Capability("smcup") != nullptr;
+  terminfo_ = TerminfoKeys();
+  for (const std::string& name : TerminfoKeys::Names()) {
+    if (const char* value = Capability(name.c_str())) terminfo_.Add(name, value);
+  }
+  // The volume is shown in the status line where terminfo has one, else in the title.
+  levelBegin_.clear();
+  levelOn_.clear();
+  levelOff_.clear();
+  levelHide_.clear();
+  const char* toStatus = Capability("tsl");
+  const char* fromStatus = Capability("fsl");
+  if (tigetflag(const_cast<char*>("hs")) > 0 && toStatus && fromStatus) {
+    if (const char* moved = tiparm(toStatus, 0)) AppendPadded(levelOn_, moved);
+    AppendPadded(levelOff_, fromStatus);
+    if (const char* hide = Capability("dsl")) {
+      AppendPadded(levelHide_, hide);
+    } else {
+      levelHide_ = levelOn_ + levelOff_;
+    }
+  } else if (family) {
+    // The title pushed onto xterm's title stack and popped back; where there is no stack the
+    // title is left as the program's name.
+    levelBegin_ = "\x1b[22;0t";
+    levelOn_ = "\x1b]2;";
+    levelOff_ = "\x07";
+    levelHide_ = "\x1b]2;vornakle\x07\x1b[23;0t";
+  }
+
   restoreLength = 0;
-  std::string restore;
+  std::string restore = modesOff_;
   AppendCapability(restore, "sgr0");
   AppendCapability(restore, "cnorm");
   AppendCapability(restore, "rmkx");
@@ -245,9 +318,6 @@ bool TerminalHost::Open() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGCONT, &action, nullptr);
 
-  controlKeys_ = {ExtendedKey("kLFT5"), ExtendedKey("kRIT5"), ExtendedKey("kHOM5"),
-                  ExtendedKey("kEND5"), ExtendedKey("kPRV5"), ExtendedKey("kNXT5")};
-  controlInsert_ = ExtendedKey("kIC5");
   const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
   LineDrawing lineDrawing;
@@ -260,10 +330,12 @@ bool TerminalHost::Open() {
     Notice(std::string("vornakle: the locale's character set (") + codeset +
            ") is not UTF-8, so boxes and blocks were drawn " +
            (lineDrawing.usable() ? "with the terminal's line-drawing set" : "in ASCII") +
-           "; for the real picture run the reader in a UTF-8 locale (e.g. LANG=C.UTF-8)");
+           "; for the real picture run the reader in a UTF-8 locale (e.g. LANG=C.UTF-8), or "
+           "with VORNAKLE_UTF8=1 where the terminal is UTF-8 and only the locale is not");
   }
   picture_ = std::make_unique<TerminalPicture>(
-      ChooseColourMode(std::getenv("COLORTERM"), rgb, colours, profile || XtermLike(termName)),
+      ChooseColourMode(std::getenv("COLORTERM"), rgb, profile ? 256 : colours,
+                       !profile && BrightByBoldOnly(termName)),
       utf8, &MoveTo, std::move(lineDrawing));
   return true;
 }
@@ -272,12 +344,17 @@ void TerminalHost::Close() {
   clock_.reset();
   if (active_) {
     if (!gone_) {
+      if (levelUntil_ != SteadyClock::time_point{}) HideLevel();
+      Write(modesOff_);
       std::string reset;
       AppendCapability(reset, "sgr0");
       Write(reset.empty() ? "\x1b[0m" : reset);
     }
     curs_set(1);
     endwin();
+    // Without an alternate screen the last picture would stay above what follows ("bye...");
+    // the program's own exit clears the screen.
+    if (!gone_ && !alternateScreen_) Write(clear_);
     delscreen(static_cast<SCREEN*>(screen_));
     screen_ = nullptr;
     cursorAddress = nullptr;
@@ -295,10 +372,30 @@ void TerminalHost::Close() {
 
 std::string TerminalHost::DescribeClock() const { return clock_ ? clock_->Describe() : ""; }
 
-void TerminalHost::OnFrame() { clock_->Check(); }
+void TerminalHost::OnFrame() {
+  clock_->Check();
+  if (levelUntil_ != SteadyClock::time_point{} && Now() >= levelUntil_) HideLevel();
+}
 
 void TerminalHost::OnLoudness(int percent) {
   if (clock_) clock_->SetVolume(percent);
+  ShowLevel();
+}
+
+void TerminalHost::ShowLevel() {
+  if (levelOn_.empty() || gone_) return;
+  std::string text = muted() ? "vornakle: muted" : "vornakle: volume " + std::to_string(volume()) + "%";
+  if (clock_ && !clock_->NoSoundLine().empty()) text += " (no sound device)";
+  std::string out;
+  if (levelUntil_ == SteadyClock::time_point{}) out += levelBegin_;
+  out += levelOn_ + text + levelOff_;
+  Write(out);
+  levelUntil_ = Now() + kLevelShown;
+}
+
+void TerminalHost::HideLevel() {
+  Write(levelHide_);
+  levelUntil_ = {};
 }
 
 void TerminalHost::Gone() {
@@ -324,83 +421,45 @@ void TerminalHost::TakeEvents(Waiting) {
 }
 
 void TerminalHost::ReadKeys() {
-  // Everything the terminal has sent is read at each wait. A key that finds the BIOS buffer
-  // full is dropped, as on a PC: keys left waiting in the terminal would take effect long after
-  // they were typed (each F1 or F2 flashes for 0.4 s).
+  // Everything the terminal has sent is read at each wait (the core drops a key that finds the
+  // BIOS buffer full).
+  const auto now = Now();
+  // Bytes that waited out the escape time alone are all there is: a lone ESC is Escape.
+  if (!pending_.empty() && now - lastByte_ >= escapeTime_) DecodePending(true);
+  char buffer[1024];
   for (;;) {
-    wint_t value = 0;
-    const int status = get_wch(&value);
-    if (status == ERR) return;
-    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-      drawnOnce_ = false;
-      continue;
-    }
-    if (status == OK && value == kSuspendKey) {
-      Suspend();
-      continue;
-    }
-    if (status == KEY_CODE_YES && value == KEY_F(12)) {
-      Do(HostAction::kScreenshot);
-      continue;
-    }
-    if (status == KEY_CODE_YES && controlInsert_ != 0 && static_cast<int>(value) == controlInsert_) {
-      Do(HostAction::kCopyText);
-      continue;
-    }
-    if (status == KEY_CODE_YES || value != 27) {
-      if (auto key = TerminalKeyToBios(status == KEY_CODE_YES, static_cast<std::uint32_t>(value),
-                                       controlKeys_)) {
-        Press(*key);
-      }
-    } else {
-      ReadAfterEscape();
-    }
+    int waiting = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    const ssize_t n = read(STDIN_FILENO, buffer, std::min(sizeof buffer, static_cast<std::size_t>(waiting)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    lastByte_ = now;
+    DecodePending(false);
   }
 }
 
-void TerminalHost::ReadAfterEscape() {
-  // curses gives Escape alone when what follows is no key it knows. Terminals send Alt+key as
-  // Escape and the key together, and the keypad's keys in application mode as Escape, O and a
-  // letter; a lone Escape comes alone.
-  wint_t next = 0;
-  const int nextStatus = get_wch(&next);
-  if (nextStatus == OK && next == 'O') {
-    wint_t third = 0;
-    const int thirdStatus = get_wch(&third);
-    if (thirdStatus == OK && third < 128) {
-      if (auto key = KeypadApplicationKey(static_cast<char>(third))) {
-        Press(*key);
-        return;
-      }
-    }
-    Press(*AltCharacterKey('O'));
-    if (thirdStatus != ERR) {
-      if (auto key = TerminalKeyToBios(thirdStatus == KEY_CODE_YES,
-                                       static_cast<std::uint32_t>(third), controlKeys_)) {
-        Press(*key);
-      }
-    }
-    return;
+void TerminalHost::DecodePending(bool settled) {
+  while (!pending_.empty()) {
+    const DecodedInput decoded = DecodeTerminalInput(pending_, terminfo_, utf8_, settled);
+    if (decoded.length == 0) return;  // the rest of a sequence may still come
+    pending_.erase(0, decoded.length);
+    Act(TerminalKeyEvent(decoded.key));
   }
-  if (nextStatus == OK && next == kCopyLetter) {
-    Do(HostAction::kCopyText);
-    return;
-  }
-  if (nextStatus == OK && next > 32 && next < 127) {
-    if (auto key = AltCharacterKey(static_cast<char>(next))) {
-      Press(*key);
-      return;
-    }
-  }
-  Press(*BiosKeyFor(Key::kEscape));
-  if (nextStatus == ERR) return;
-  if (nextStatus == KEY_CODE_YES && next == KEY_RESIZE) {
-    drawnOnce_ = false;
-    return;
-  }
-  if (auto key = TerminalKeyToBios(nextStatus == KEY_CODE_YES, static_cast<std::uint32_t>(next),
-                                   controlKeys_)) {
-    Press(*key);
+}
+
+void TerminalHost::Act(const TerminalEvent& event) {
+  switch (event.action) {
+    case TerminalAction::kNothing: break;
+    case TerminalAction::kKey: Press(event.key); break;
+    case TerminalAction::kScreenshot: Do(HostAction::kScreenshot); break;
+    case TerminalAction::kCopyText: Do(HostAction::kCopyText); break;
+    case TerminalAction::kSuspend: Suspend(); break;
+    case TerminalAction::kMute: Do(HostAction::kMute); break;
+    case TerminalAction::kVolumeUp: Do(HostAction::kVolumeUp); break;
+    case TerminalAction::kVolumeDown: Do(HostAction::kVolumeDown); break;
+    case TerminalAction::kWheelUp: Wheel(1); break;
+    case TerminalAction::kWheelDown: Wheel(-1); break;
   }
 }
 
@@ -411,7 +470,12 @@ bool TerminalHost::Present(const pc::Vga& picture, std::uint64_t frame, bool cha
   }
   int height = 0;
   int width = 0;
-  getmaxyx(stdscr, height, width);
+  if (!TerminalSize(width, height)) getmaxyx(stdscr, height, width);
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    drawnOnce_ = false;
+  }
   if (width < pc::kColumns || height < pc::kRows - 1) {
     if (!tooSmall_ || !drawnOnce_) {
       Write(TooSmallMessage(width, height, &MoveTo, clear_));
@@ -455,6 +519,7 @@ void TerminalHost::PutOnClipboard(const std::string& utf8) { Write(ClipboardSequ
 void TerminalHost::Suspend() {
   // As the terminal's own Ctrl+Z would: the terminal as the shell had it, then the whole job
   // stopped; `fg` continues it here, and the screen is drawn anew.
+  Write(modesOff_);
   std::string reset;
   AppendCapability(reset, "sgr0");
   Write(reset);
@@ -470,6 +535,7 @@ void TerminalHost::Suspend() {
   kill(0, SIGTSTP);
   sigaction(SIGTSTP, &saved, nullptr);
   refresh();  // curses takes the terminal again: its modes, keypad and alternate screen
+  Write(modesOn_);
   curs_set(cursorShown_ ? 1 : 0);
   picture_->Invalidate();
   drawnOnce_ = false;
@@ -486,6 +552,10 @@ void TerminalHost::Wait(SteadyClock::duration wait) {
   if (!active_ || gone_ || wait < std::chrono::milliseconds(1)) {
     std::this_thread::sleep_for(wait);
     return;
+  }
+  // The first bytes of a sequence wait for the rest only as long as the escape time.
+  if (!pending_.empty()) {
+    wait = std::clamp<SteadyClock::duration>(lastByte_ + escapeTime_ - Now(), std::chrono::milliseconds(1), wait);
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&input, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));

@@ -385,8 +385,8 @@ TerminalEvent TerminalKeyEvent(const TerminalKey& key) {
   const Modifiers& m = key.modifiers;
   switch (key.kind) {
     case TerminalKey::Kind::kNone: return {};
-    case TerminalKey::Kind::kWheelUp: return Bios(BiosKeyFor(Key::kUp));
-    case TerminalKey::Kind::kWheelDown: return Bios(BiosKeyFor(Key::kDown));
+    case TerminalKey::Kind::kWheelUp: return {TerminalAction::kWheelUp};
+    case TerminalKey::Kind::kWheelDown: return {TerminalAction::kWheelDown};
     case TerminalKey::Kind::kCharacter: return CharacterEvent(key.character, m);
     case TerminalKey::Kind::kKey: break;
   }

@@ -42,6 +42,8 @@ enum class TerminalAction : std::uint8_t {
   kMute,
   kVolumeUp,
   kVolumeDown,
+  kWheelUp,    // a notch of the mouse wheel away from the user
+  kWheelDown,
 };
 
 struct TerminalEvent {
@@ -52,7 +54,7 @@ struct TerminalEvent {
 
 // The terminal host's keys, taken before the program could see them: F12 screenshot, Alt+C
 // and Ctrl+Insert copy the text, Ctrl+Z suspends, Alt+M mutes, Alt+Up/Down and
-// Ctrl+Shift+Up/Down are louder and softer, the wheel is Up and Down. Every other key is what
+// Ctrl+Shift+Up/Down are louder and softer, and the wheel turns. Every other key is what
 // the BIOS gives for it (with the laptop alternatives: Alt+1..3 are F1..F3), or nothing.
 TerminalEvent TerminalKeyEvent(const TerminalKey& key);
 
