@@ -29,7 +29,11 @@ done
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 mkdir -p "$obj" "$site"
-flags="-std=c++20 -O2 -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
+rm -f "$site/icon.png"  # the one icon of earlier builds
+# WebAssembly's 128-bit SIMD: the chip's loops vectorise, its output bit for bit the same
+# (bench/web/chip-speed.sh compares the renders and measures the gain).
+simd=-msimd128
+flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror"
 
 # Compiles every source whose object is older than it or than any header (a full build takes
@@ -56,7 +60,7 @@ for c in "$native/src/assets/art/embed_art_builtin_font.c" "$native/src/assets/a
   o=$obj/$(basename "$c" .c).o
   objects="$objects $o"
   if [ ! -f "$o" ] || [ "$c" -nt "$o" ]; then
-    emcc -O2 -c "$c" -o "$o"
+    emcc -O2 $simd -c "$c" -o "$o"
   fi
 done
 if [ -s "$list" ]; then
@@ -67,25 +71,37 @@ fi
 
 echo "build-web: linking"
 # shellcheck disable=SC2086
-em++ -O2 -fexceptions $objects -o "$site/vornakle.js" \
+em++ -O2 $simd -fexceptions $objects -o "$site/vornakle.js" \
   --js-library src/host/web/web_library.js \
   -sASYNCIFY -sASYNCIFY_IMPORTS='["vk_wait"]' -sASYNCIFY_STACK_SIZE=65536 \
   -sMODULARIZE -sEXPORT_NAME=VornakleModule -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM \
   -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]'
 
-cp web/index.html web/reader.js web/audio.js web/style.css web/manifest.webmanifest "$site/"
+cp web/index.html web/reader.js web/mirror.js web/place.js web/audio.js web/style.css \
+  web/manifest.webmanifest "$site/"
 cp "$native/issue/m-vrk00h.dat" "$site/m-vrk00h.dat"
-# The icon: the title box of the reader's first screen (192 x 192, at the screen's 4:3).
+# The start screen's picture: the reader's first screen as vrk screen draws it.
 (cd "$native/issue" && "$root/$native/bin/vrk" screen --format png -o "$root/$obj/first.png" >/dev/null)
+cp "$obj/first.png" "$site/poster.png"
+# The icons: the V of the logo (5 x 5 cells from column 17, row 3 of the first screen), each
+# cell made square as the window's icon has it, on a transparent ground; the maskable one on
+# black, inside the safe circle. Sampled at the middle of each half cell (the logo is drawn
+# with full and half blocks), then enlarged by whole factors.
 if command -v convert >/dev/null 2>&1; then
-  convert "$obj/first.png" -crop 136x140+4+33 +repage -filter point -resize '136x186!' \
-    -background black -gravity center -extent 192x192 "$site/icon.png"
+  convert "$obj/first.png" -crop 45x80+144+32 +repage -sample '5x10!' -transparent black "$obj/v.png"
+  icon() { convert "$obj/v.png" -sample "$2x$2!" -background "$3" -gravity center -extent "$1x$1" "$site/$4"; }
+  icon 32 30 none icon-32.png
+  icon 192 160 none icon-192.png
+  icon 512 400 none icon-512.png
+  icon 512 280 black icon-maskable-512.png
 else
-  cp "$obj/first.png" "$site/icon.png"
+  echo "build-web: ImageMagick's convert not found: the icons are the first screen" >&2
+  for f in icon-32.png icon-192.png icon-512.png icon-maskable-512.png; do cp "$obj/first.png" "$site/$f"; done
 fi
 # The service worker keeps the site for offline use; its cache is named after the build.
-version=$(cat "$site/vornakle.js" "$site/vornakle.wasm" web/index.html web/reader.js web/audio.js \
-  web/style.css "$site/m-vrk00h.dat" | sha256sum | cut -c1-16)
+version=$(cat "$site/vornakle.js" "$site/vornakle.wasm" web/index.html web/reader.js web/mirror.js \
+  web/place.js web/audio.js web/style.css web/manifest.webmanifest "$site/m-vrk00h.dat" \
+  "$site/poster.png" | sha256sum | cut -c1-16)
 sed "s/@VERSION@/$version/" web/service-worker.js >"$site/service-worker.js"
 echo "build-web: $site ready (version $version)"

@@ -1,64 +1,155 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// The page: loads the reader (vornakle.js / vornakle.wasm) and the issue file, runs the reader
-// on the canvas with the keyboard, the key bar and the audio worklet, offers the text edition,
-// and shows the end. window.vornakle holds the page's state and measurements for tests.
+// The page: loads the reader (vornakle.js / vornakle.wasm) and the issue file behind a start
+// screen, runs the reader on the canvas with the keyboard, the key bar, touch and the audio
+// worklet, and offers the page's own tools (full screen, sound, keys, screenshot, copy, the text
+// edition, continue where you left off). window.vornakle holds the page's state and
+// measurements for tests.
 'use strict';
 (() => {
   const kRate = 49716;  // the chip's own sample rate
   const kWidth = 720;
   const kHeight = 400;
-  const kArticles = 10;
+  const { Mirror } = window.VornakleMirror;
+  const { Place, KeyName, KeysTo, KeysToArticle, ArticleOfHash } = window.VornaklePlace;
 
   const params = new URLSearchParams(location.search);
   const music = !params.has('n');
-  const canvas = document.getElementById('screen');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
   const screen = canvas.getContext('2d', { alpha: false });
   const picture = screen.createImageData(kWidth, kHeight);
-  const startButton = document.getElementById('start');
-  const restartButton = document.getElementById('restart');
-  const textButton = document.getElementById('text-edition');
-  const statusLine = document.getElementById('status');
-  const mirror = document.getElementById('screen-text');
-  const rows = [];
-  for (let i = 0; i < 25; i++) {
-    const row = document.createElement('div');
-    mirror.appendChild(row);
-    rows.push(row);
-  }
+  const poster = $('poster');
+  const startButton = $('start');
+  const restartButton = $('restart');
+  const continueButton = $('continue');
+  const textButton = $('text-edition');
+  const muteButton = $('mute');
+  const volumeInput = $('volume');
+  const statusLine = $('status');
+  const soundLine = $('sound-status');
+  const mirror = new Mirror($('screen-text'), $('announce'));
+  const touch = matchMedia('(pointer: coarse)');
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
   const page = {
-    state: 'loading',  // loading, waiting (for a click), running, ended
+    state: 'loading',  // loading, waiting (for a click), starting, running, ended, failed
     exitCode: null,
     runs: 0,
-    audio: { enabled: false, played: 0, underruns: 0, queued: 0, rms: 0, peak: 0, maxRms: 0 },
+    audio: { enabled: false, played: 0, underruns: 0, missing: 0, queued: 0, rms: 0, peak: 0,
+      maxRms: 0, at: 0, fresh: false },
     // Times are performance.now(): milliseconds since the page began to load.
     stats: { loadedMs: 0, firstFrameMs: 0, frames: 0, keys: 0, keyToPresentMs: [], keyToFrameMs: [],
-      firstTexts: [] },
+      firstTexts: [], messages: 0 },
+    load: { loaded: 0, total: 0, error: '' },
     output: '',
+    place: null,
+    mirror,
+    get audioContext() { return audioContext; },
   };
   window.vornakle = page;
 
   function setStatus(text) { statusLine.textContent = text; }
+  function setSoundStatus(text) { soundLine.textContent = text; soundLine.hidden = !text; }
 
-  // --- the files --------------------------------------------------------------------------
+  // --- what the page remembers ---------------------------------------------------------------
+  const store = {
+    get(name, fallback) {
+      try {
+        const value = localStorage.getItem('vornakle.' + name);
+        return value === null ? fallback : JSON.parse(value);
+      } catch (e) {
+        return fallback;
+      }
+    },
+    set(name, value) {
+      try { localStorage.setItem('vornakle.' + name, JSON.stringify(value)); } catch (e) { /* private mode */ }
+    },
+  };
+  const savedPlace = store.get('place', null);
+  let volume = Math.min(1, Math.max(0, Number(store.get('volume', 1)) || 0));
+  let muted = store.get('muted', false) === true;
+
+  // --- the files ------------------------------------------------------------------------------
   let wasmModule = null;
   let issueBytes = null;
 
-  async function loadFiles() {
-    const wasm = fetch('vornakle.wasm');
-    const issue = fetch('m-vrk00h.dat', { cache: 'no-cache' });
-    wasmModule = WebAssembly.compileStreaming
-      ? await WebAssembly.compileStreaming(wasm).catch(async () => WebAssembly.compile(await (await fetch('vornakle.wasm')).arrayBuffer()))
-      : await WebAssembly.compile(await (await wasm).arrayBuffer());
+  function showProgress() {
+    const { loaded, total } = page.load;
+    const bar = $('progress');
+    const kb = (n) => `${Math.round(n / 1024)} KB`;
+    if (total > 0) {
+      bar.max = total;
+      bar.value = Math.min(loaded, total);
+    } else {
+      bar.removeAttribute('value');
+    }
+    $('progress-text').textContent = total > 0 ? `loading: ${kb(loaded)} of ${kb(total)}` : `loading: ${kb(loaded)}`;
+  }
+
+  // Fetches a file, counting its bytes into the loading bar; its HTTP status when it fails.
+  async function fetchCounted(name, options) {
+    let response;
     try {
-      const response = await issue;
-      // Without the file the reader says so itself ("brak pliku ...").
-      issueBytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+      response = await fetch(name, options);
     } catch (e) {
-      issueBytes = null;
+      return { ok: false, why: 'no connection' };
+    }
+    if (!response.ok) return { ok: false, why: String(response.status) };
+    const length = Number(response.headers.get('Content-Length')) || 0;
+    page.load.total += length;
+    showProgress();
+    if (!response.body || !response.body.getReader) {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      page.load.loaded += bytes.length;
+      showProgress();
+      return { ok: true, bytes };
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+      page.load.loaded += value.length;
+      if (!length) page.load.total += value.length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) { bytes.set(part, at); at += part.length; }
+    return { ok: true, bytes };
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} could not be loaded`));
+      document.head.appendChild(script);
+    });
+  }
+
+  async function loadFiles() {
+    const [code, issue] = await Promise.all([
+      fetchCounted('vornakle.wasm'),
+      fetchCounted('m-vrk00h.dat', { cache: 'no-cache' }),
+      loadScript('vornakle.js'),
+    ]);
+    if (!code.ok) throw new Error(`the reader could not be loaded (${code.why}): reload the page to try again`);
+    wasmModule = await WebAssembly.compile(code.bytes);
+    // Without the file the reader says so itself ("brak pliku ..."); the page says why.
+    issueBytes = issue.ok ? issue.bytes : null;
+    if (!issue.ok) {
+      page.load.error = `the issue file could not be loaded (${issue.why}): ` +
+        (issue.why === 'no connection' ? 'check the connection and reload the page'
+          : 'm-vrk00h.dat must stand beside this page on the server');
     }
   }
+  const loaded = loadFiles();
 
   // A fresh instance of the program for each run: its memory starts as at power-on.
   function instantiate(args, vk) {
@@ -80,17 +171,42 @@
     });
   }
 
-  // --- sound ------------------------------------------------------------------------------
+  // --- sound ----------------------------------------------------------------------------------
   let audioContext = null;
   let chipNode = null;
+  let gainNode = null;
+  let audioFailed = '';
+
+  function applyVolume() {
+    if (gainNode) gainNode.gain.value = muted ? 0 : volume;
+    muteButton.textContent = muted ? 'unmute' : 'mute';
+    muteButton.setAttribute('aria-pressed', String(muted));
+    volumeInput.value = String(Math.round(volume * 100));
+    volumeInput.setAttribute('aria-valuetext', `${Math.round(volume * 100)}%${muted ? ', muted' : ''}`);
+  }
+  function setMuted(on) { muted = on; store.set('muted', muted); applyVolume(); }
+  function setVolume(v) {
+    volume = Math.min(1, Math.max(0, Math.round(v * 10) / 10));
+    store.set('volume', volume);
+    applyVolume();
+  }
 
   async function openAudio() {
-    if (!music || !window.AudioContext || !window.AudioWorkletNode) return;
+    if (!music) return;
+    if (!window.AudioContext || !window.AudioWorkletNode) {
+      audioFailed = 'no sound: this browser has no audio worklet';
+      return;
+    }
     try {
       audioContext = new AudioContext({ sampleRate: kRate, latencyHint: 'interactive' });
+    } catch (e) {
+      audioFailed = `no sound: this browser does not play audio at ${kRate} Hz`;
+      return;
+    }
+    try {
       // The worklet's samples are the chip's, one for one: a context at another rate would play
       // them at the wrong pitch and drive the clock at the wrong speed.
-      if (audioContext.sampleRate !== kRate) throw new Error(`audio at ${audioContext.sampleRate} Hz`);
+      if (audioContext.sampleRate !== kRate) throw new Error(`no sound: this browser plays audio at ${audioContext.sampleRate} Hz, not ${kRate} Hz`);
       await audioContext.audioWorklet.addModule('audio.js');
       chipNode = new AudioWorkletNode(audioContext, 'vornakle-chip',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
@@ -100,30 +216,80 @@
         const a = page.audio;
         a.played = report.played;
         a.underruns = report.underruns;
+        a.missing = report.missing;
         a.queued = report.queued;
         a.rms = report.rms;
         a.peak = report.peak;
         a.maxRms = Math.max(a.maxRms, report.rms);
+        a.at = performance.now();
+        if (!a.fresh && audioContext.state === 'running') {
+          // Samples play again: the reader goes back to the audio clock at once.
+          a.fresh = true;
+          a.enabled = true;
+          wakeNow();
+        }
       };
-      chipNode.connect(audioContext.destination);
+      gainNode = audioContext.createGain();
+      chipNode.connect(gainNode).connect(audioContext.destination);
+      applyVolume();
+      audioContext.addEventListener('statechange', onAudioState);
     } catch (e) {
-      console.warn('no audio:', e);
-      if (audioContext) audioContext.close().catch(() => {});
+      audioFailed = String(e.message || e).startsWith('no sound') ? e.message : `no sound: ${e.message || e}`;
+      audioContext.close().catch(() => {});
       audioContext = null;
       chipNode = null;
     }
   }
 
-  function audioRunning() {
-    return audioContext !== null && chipNode !== null && audioContext.state === 'running';
+  // The system may stop the context at any time (a call, another app, a device change): the
+  // queued samples go, the reader runs on real time, and the page asks for the sound back now,
+  // when the page is shown again, and at the next click or key.
+  let soundTimer = 0;
+  function onAudioState() {
+    if (!audioContext) return;
+    if (audioContext.state === 'running') {
+      clearTimeout(soundTimer);
+      if (page.state === 'running' || page.state === 'starting') setSoundStatus('');
+      return;
+    }
+    if (audioContext.state === 'closed') return;
+    page.audio.fresh = false;
+    if (chipNode) chipNode.port.postMessage({ flush: true });
+    if (page.state !== 'running') return;
+    resumeAudio();
+    clearTimeout(soundTimer);
+    soundTimer = setTimeout(() => {
+      if (audioContext.state !== 'running' && page.state === 'running') {
+        setSoundStatus(touch.matches ? 'sound paused: tap the screen to bring it back'
+          : 'sound paused: click or press a key to bring it back');
+      }
+    }, 1000);
+  }
+  function resumeAudio() {
+    if (audioContext && audioContext.state !== 'running' && audioContext.state !== 'closed') {
+      audioContext.resume().catch(() => {});
+    }
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') resumeAudio();
+  });
+  for (const type of ['pointerdown', 'keydown', 'touchend']) {
+    window.addEventListener(type, () => {
+      if (page.state === 'running') resumeAudio();
+    }, true);
   }
 
-  // --- the reader's run ---------------------------------------------------------------------
+  // --- the reader's run -----------------------------------------------------------------------
   let keys = [];
+  let script = [];  // keys the page sends for the reader (continue, #article=N), one at a time
+  let scriptTimer = 0;
   let wake = null;
   let wakeTimer = 0;
   let keyTime = -1;
   let runAudio = false;
+  let place = new Place(music);
+  let placeTimer = 0;
+  page.place = place;
 
   function wakeNow() {
     if (!wake) return;
@@ -133,11 +299,38 @@
     resume();
   }
 
+  function followKey(name) {
+    const article = place.article;
+    place.Key(name);
+    if (place.article !== article) {
+      const url = location.pathname + location.search + (place.article ? `#article=${place.article}` : '');
+      history.replaceState(null, '', url);
+    }
+    continueButton.hidden = true;
+    clearTimeout(placeTimer);
+    placeTimer = setTimeout(() => store.set('place', place.Save()), 300);
+  }
+
   function queueKey(text, modifiers) {
     if (page.state !== 'running') return;
     keys.push({ text, modifiers });
+    followKey(KeyName(text, modifiers));
     if (keyTime < 0) keyTime = performance.now();
     wakeNow();
+  }
+
+  // The BIOS keeps 15 keys: a script goes in one key at a time, slower after F1 and F2 (the
+  // flash holds the keyboard for 0.4 s).
+  function sendKeys(names) {
+    script.push(...names);
+    if (!scriptTimer) nextScripted();
+  }
+  function nextScripted() {
+    scriptTimer = 0;
+    if (page.state !== 'running' || script.length === 0) return;
+    const name = script.shift();
+    queueKey('\t' + name, 0);
+    scriptTimer = setTimeout(nextScripted, name === 'F1' || name === 'F2' ? 700 : 25);
   }
 
   const readerHost = {
@@ -160,66 +353,79 @@
         requestAnimationFrame(() => s.keyToFrameMs.push(performance.now() - from));
       }
     },
-    text(text) {
+    text(text, attributes) {
       const firstTexts = page.stats.firstTexts;
       if (firstTexts.length < 16) firstTexts.push({ ms: performance.now(), text });
-      const lines = text.split('\n');
-      for (let i = 0; i < rows.length; i++) {
-        const line = lines[i] || '';
-        if (rows[i].textContent !== line) rows[i].textContent = line;
-      }
+      mirror.Show(text, attributes);
     },
-    audioPlayed() { return runAudio && audioRunning() ? page.audio.played : -1; },
+    reducedMotion() { return reducedMotion.matches; },
+    audioPlayed() {
+      const a = page.audio;
+      if (!runAudio || !a.fresh || audioContext.state !== 'running') return -1;
+      // Counted on from the last report, never past what was queued then.
+      const since = Math.max(0, performance.now() - a.at) * kRate / 1000;
+      return a.played + Math.min(a.queued, Math.floor(since));
+    },
     audioPush(samples) {
-      const buffer = new Float32Array(samples.length);
-      for (let i = 0; i < samples.length; i++) buffer[i] = samples[i] / 32768;
-      chipNode.port.postMessage(buffer, [buffer.buffer]);
+      const copy = samples.slice();
+      chipNode.port.postMessage(copy, [copy.buffer]);
+      page.stats.messages++;
     },
     stdout(bytes) { page.output += new TextDecoder('latin1').decode(bytes); },
     end(exitCode) {
       page.state = 'ended';
       page.exitCode = exitCode;
+      place.ended = true;
+      clearTimeout(scriptTimer);
+      scriptTimer = 0;
+      script = [];
       restartButton.hidden = false;
-      setStatus(exitCode === 0 ? 'The reader has ended.' : 'The reader has stopped.');
-      restartButton.focus();
+      continueButton.hidden = true;
+      setStatus(page.load.error || (exitCode === 0 ? 'The reader has ended.' : 'The reader has stopped.'));
+      // After whatever handler brought the end (a key, a tap on the key bar) is done with focus.
+      setTimeout(() => restartButton.focus(), 0);
     },
   };
 
-  // The keys a reader would press to open article n from the menu's first line.
-  function deepLinkKeys() {
-    const match = /^#article=(\d+)$/.exec(location.hash);
-    if (!match) return [];
-    const n = Number(match[1]);
-    if (n < 1 || n > kArticles) return [];
-    const names = [];
-    for (let i = 1; i < n; i++) names.push('Down');
-    names.push('Enter');
-    return names;
-  }
-
-  function startReader() {
+  function startReader(thenKeys = []) {
     page.state = 'running';
     page.exitCode = null;
     page.output = '';
     page.runs++;
-    page.audio.played = 0;
+    const a = page.audio;
+    a.played = 0;
+    a.queued = 0;
+    a.fresh = false;
     keys = [];
+    script = [];
     keyTime = -1;
-    runAudio = audioRunning();
-    page.audio.enabled = runAudio;
+    place = new Place(music);
+    page.place = place;
+    mirror.Reset();
+    runAudio = music && chipNode !== null;
     if (chipNode) chipNode.port.postMessage({ reset: page.runs });
     restartButton.hidden = true;
-    startButton.hidden = true;
-    setStatus(runAudio ? '' : (music ? 'no sound' : ''));
+    poster.hidden = true;
+    setStatus(page.load.error);
+    setSoundStatus(music && !runAudio ? audioFailed || 'no sound' : '');
     canvas.focus();
-    for (const name of deepLinkKeys()) keys.push({ text: '\t' + name, modifiers: 0 });
     instantiate(music ? [] : ['-n'], readerHost).catch((e) => {
       setStatus('The reader could not start: ' + e);
     });
+    const article = ArticleOfHash(location.hash);
+    const start = thenKeys.length ? thenKeys : article ? KeysToArticle(place, article) : [];
+    if (start.length) setTimeout(() => sendKeys(start), 50);
+    continueButton.hidden = !(Place.Worth(savedPlace) && !start.length);
   }
 
-  // --- keys -------------------------------------------------------------------------------
-  // The browser's own use of these keys is kept from it while the reader runs.
+  window.addEventListener('hashchange', () => {
+    const n = ArticleOfHash(location.hash);
+    if (page.state === 'running' && n && n !== place.article) sendKeys(KeysToArticle(place, n));
+  });
+
+  // --- keys -----------------------------------------------------------------------------------
+  // The browser's own use of these keys is kept from it while the reader runs, wherever the
+  // focus is (F1 help, F3 find, F5 reload, the arrows scrolling the page...).
   const kReaderKeys = new Set(['Enter', 'NumpadEnter', 'Escape', 'Backspace', 'Space',
     'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
     'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
@@ -228,28 +434,40 @@
   const kModifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
     'NumLock', 'ScrollLock']);
 
-  function toggleFullScreen() {
-    const display = document.getElementById('display');
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (display.requestFullscreen) {
-      display.requestFullscreen().catch(() => {});
-    }
-    canvas.focus();
+  // The page's own keys, as the window has them; true when the key was one.
+  function pageKey(event) {
+    const ctrlShift = event.ctrlKey && event.shiftKey && !event.altKey;
+    let act = null;
+    if (event.code === 'Enter' && event.altKey) act = () => { if (!event.repeat) toggleFullScreen(); };
+    else if ((ctrlShift && event.code === 'KeyM') || event.key === 'AudioVolumeMute') act = () => setMuted(!muted);
+    else if ((ctrlShift && event.code === 'ArrowUp') || event.key === 'AudioVolumeUp') act = () => setVolume(volume + 0.1);
+    else if ((ctrlShift && event.code === 'ArrowDown') || event.key === 'AudioVolumeDown') act = () => setVolume(volume - 0.1);
+    else if (event.code === 'F12' && !event.ctrlKey && !event.altKey && !event.shiftKey) act = () => { if (!event.repeat) takeScreenshot(); };
+    else if ((ctrlShift && event.code === 'KeyC') || (event.ctrlKey && !event.shiftKey && event.code === 'Insert')) act = () => copyText();
+    if (!act) return false;
+    event.preventDefault();
+    act();
+    return true;
+  }
+
+  function isFormControl(element) {
+    return element && (element.tagName === 'INPUT' || element.tagName === 'SELECT' ||
+      element.tagName === 'TEXTAREA' || element.isContentEditable);
   }
 
   window.addEventListener('keydown', (event) => {
-    if (event.code === 'Enter' && event.altKey) {
-      event.preventDefault();
-      if (!event.repeat) toggleFullScreen();
-      return;
-    }
-    if (page.state !== 'running') return;
-    // A focused button of the page keeps its own keys (a key bar button sends its key when
-    // pressed), and Tab moves the focus as on any page; the reader has everything else.
+    if (kModifierKeys.has(event.key) || event.metaKey) return;
+    const legend = $('legend');
+    if (legend.open) return;  // the legend's own keys (Esc closes it)
     const target = document.activeElement;
-    if (target && target.tagName === 'BUTTON') return;
-    if (event.code === 'Tab' || event.metaKey || kModifierKeys.has(event.key)) return;
+    if (isFormControl(target)) return;
+    if (pageKey(event)) return;
+    if (page.state !== 'running') return;
+    // A focused button of the page keeps Enter and Space (it is pressed), and Tab moves the
+    // focus as on any page; the reader has everything else.
+    if (event.code === 'Tab') return;
+    if (target && target.tagName === 'BUTTON' && target !== canvas &&
+        (event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space')) return;
     // Ctrl with a letter reaches the reader too, but the browser keeps Ctrl+W, Ctrl+T...
     if (kReaderKeys.has(event.code) || event.code.startsWith('Numpad') ||
         (!event.ctrlKey && event.key.length === 1) || event.altKey) {
@@ -257,23 +475,164 @@
     }
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
     queueKey(event.code + '\t' + event.key, modifiers);
-  });
+  }, true);
 
+  // Key bar buttons never take the focus (tabindex -1, and a press keeps it where it was): a
+  // held button repeats its key as a held key does.
   for (const button of document.querySelectorAll('#key-bar button')) {
-    // Pressed without taking the focus from the screen.
-    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    let repeatTimer = 0;
+    let pointerPress = false;
+    const stop = () => { clearTimeout(repeatTimer); repeatTimer = 0; button.classList.remove('held'); };
+    const send = () => queueKey('\t' + button.dataset.key, 0);
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      if (event.button !== 0) return;
+      pointerPress = true;
+      button.classList.add('held');
+      send();
+      const repeats = button.dataset.key !== 'Esc' && button.dataset.key !== 'Enter';
+      if (repeats) {
+        const again = (delay) => { repeatTimer = setTimeout(() => { send(); again(80); }, delay); };
+        again(400);
+      }
+    });
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, stop);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
     button.addEventListener('click', () => {
-      queueKey('\t' + button.dataset.key, 0);
-      if (document.activeElement === button) return;
-      canvas.focus();
+      // A click without a pointer press: a screen reader or a keyboard pressed the button.
+      if (!pointerPress) send();
+      pointerPress = false;
+      if (page.state === 'running' && document.activeElement !== canvas) canvas.focus();
     });
   }
-  document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
-  restartButton.addEventListener('click', () => startReader());
 
-  // --- the text edition ---------------------------------------------------------------------
+  // Touch on the screen: a swipe up is PgDn and a swipe down PgUp; a tap on a title of the
+  // menu moves the highlight there (Up and Down keys), and a tap on the highlighted one is Enter.
+  let touchStart = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    touchStart = { x: event.clientX, y: event.clientY, t: performance.now() };
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!touchStart || event.pointerType === 'mouse') return;
+    const dx = event.clientX - touchStart.x;
+    const dy = event.clientY - touchStart.y;
+    touchStart = null;
+    const box = canvas.getBoundingClientRect();
+    const cell = box.height / 25;
+    if (Math.abs(dy) > Math.max(2 * cell, 30) && Math.abs(dy) > 1.5 * Math.abs(dx)) {
+      queueKey('\t' + (dy < 0 ? 'PgDn' : 'PgUp'), 0);
+      return;
+    }
+    if (Math.abs(dx) > 12 || Math.abs(dy) > 12) return;
+    tapRow(Math.floor((event.clientY - box.top) / cell), Math.floor((event.clientX - box.left) / (box.width / 80)));
+  });
+  canvas.addEventListener('pointercancel', () => { touchStart = null; });
+  canvas.style.touchAction = 'none';
+
+  function tapRow(row, column) {
+    const h = mirror.highlight;
+    if (!h || column < h.left || column > h.right) return;
+    if (row === h.row) { queueKey('\tEnter', 0); return; }
+    // Only titles of the list: every row from the highlight to the tapped one has text there.
+    const step = row > h.row ? 1 : -1;
+    for (let r = h.row + step; r !== row + step; r += step) {
+      const cells = Array.from(mirror.lines[r] || '').slice(h.left, h.right + 1).join('');
+      if (!/\p{L}/u.test(cells)) return;
+    }
+    const name = step > 0 ? 'Down' : 'Up';
+    for (let r = h.row; r !== row; r += step) queueKey('\t' + name, 0);
+  }
+
+  // --- the page's tools -------------------------------------------------------------------------
+  const stage = $('stage');
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {});
+    }
+    if (page.state === 'running') canvas.focus();
+  }
+  $('fullscreen').addEventListener('click', toggleFullScreen);
+  restartButton.addEventListener('click', () => startReader());
+  continueButton.addEventListener('click', () => {
+    const keysBack = KeysTo(savedPlace, music);
+    continueButton.hidden = true;
+    if (page.state === 'running') sendKeys(keysBack);
+    else begin(null, keysBack);
+  });
+  muteButton.addEventListener('click', () => setMuted(!muted));
+  volumeInput.addEventListener('input', () => setVolume(Number(volumeInput.value) / 100));
+  $('keys').addEventListener('click', () => $('legend').showModal());
+  $('legend-close').addEventListener('click', () => $('legend').close());
+  $('legend').addEventListener('close', () => { if (page.state === 'running') canvas.focus(); });
+  $('screenshot').addEventListener('click', () => takeScreenshot());
+  $('copy').addEventListener('click', () => copyText());
+
+  function stamp() {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+  }
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+  // The 720 x 540 picture as the window's screenshot makes it: each of its rows the area-weighted
+  // mix of the one or two picture rows it covers.
+  function fourByThree() {
+    const from = screen.getImageData(0, 0, kWidth, kHeight).data;
+    const out = new ImageData(kWidth, 540);
+    const o = out.data;
+    for (let y = 0; y < 540; y++) {
+      const top = y * 20;
+      const first = Math.floor(top / 27);
+      const second = Math.min(first + 1, kHeight - 1);
+      const w2 = Math.max(0, top + 20 - (first + 1) * 27);
+      const w1 = 20 - w2;
+      for (let x = 0; x < kWidth; x++) {
+        const a = (first * kWidth + x) * 4;
+        const b = (second * kWidth + x) * 4;
+        const d = (y * kWidth + x) * 4;
+        for (let c = 0; c < 3; c++) o[d + c] = Math.floor((from[a + c] * w1 + from[b + c] * w2 + 10) / 20);
+        o[d + 3] = 255;
+      }
+    }
+    const scaled = document.createElement('canvas');
+    scaled.width = kWidth;
+    scaled.height = 540;
+    scaled.getContext('2d').putImageData(out, 0, 0);
+    return scaled;
+  }
+  page.fourByThree = fourByThree;
+  function takeScreenshot() {
+    if (page.stats.frames === 0) return;
+    const name = `vornakle-${stamp()}`;
+    canvas.toBlob((blob) => download(blob, `${name}.png`), 'image/png');
+    fourByThree().toBlob((blob) => download(blob, `${name}-4x3.png`), 'image/png');
+    setStatus(`screenshot: ${name}.png and ${name}-4x3.png`);
+  }
+  async function copyText() {
+    const text = mirror.Text();
+    try {
+      await navigator.clipboard.writeText(text);
+      setStatus('the screen\'s text is copied');
+    } catch (e) {
+      setStatus('copying was refused by the browser');
+    }
+  }
+
+  // --- the text edition -------------------------------------------------------------------------
   // Runs the program's own "-a" in an instance of its own and returns the file it wrote.
-  function runTextEdition() {
+  async function runTextEdition() {
+    await loaded;
     return new Promise((resolve, reject) => {
       let module = null;
       let output = '';
@@ -282,6 +641,7 @@
         nextKey() { return null; },
         present() {},
         text() {},
+        reducedMotion() { return false; },
         audioPlayed() { return -1; },
         audioPush() {},
         stdout(bytes) { output += new TextDecoder('latin1').decode(bytes); },
@@ -304,54 +664,123 @@
   }
   page.textEdition = runTextEdition;
 
+  let textBusy = false;
   textButton.addEventListener('click', async () => {
-    textButton.disabled = true;
+    if (textBusy) return;
+    textBusy = true;
+    textButton.setAttribute('aria-busy', 'true');
+    if (!wasmModule) setStatus('text edition: waiting for the reader to load...');
     try {
       const bytes = await runTextEdition();
-      const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = 'm-vrk00h.txt';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 10000);
+      download(new Blob([bytes], { type: 'text/plain' }), 'm-vrk00h.txt');
       setStatus('text edition: m-vrk00h.txt');
     } catch (e) {
-      setStatus('text edition: ' + e.message);
+      setStatus('text edition: ' + (e && e.message ? e.message : e));
     } finally {
-      textButton.disabled = false;
+      textBusy = false;
+      textButton.removeAttribute('aria-busy');
       if (page.state === 'running') canvas.focus();
     }
   });
 
-  // --- start --------------------------------------------------------------------------------
+  // --- layout -----------------------------------------------------------------------------------
+  // The screen at 4:3, as large as the room above the key bar allows: in whole device pixels
+  // of the picture (3 x 4, 5 x 7, 6 x 8... times 720 x 400, each near 4:3) when one fits, else
+  // at the largest 4:3 size, its pixels kept hard.
+  const kWholeFactors = [[6, 8], [5, 7], [3, 4]];
+  function layout() {
+    const display = $('display');
+    const full = document.fullscreenElement === stage;
+    const bar = $('key-bar').offsetHeight + 6;
+    const above = full ? 0 : stage.offsetTop;
+    const below = full ? 0 : $('tools').offsetHeight + 6;
+    const width = stage.clientWidth || innerWidth;
+    const height = Math.max(150, innerHeight - above - bar - below);
+    const dpr = devicePixelRatio || 1;
+    let w = 0;
+    let h = 0;
+    for (const [x, y] of kWholeFactors) {
+      if (kWidth * x / dpr <= width && kHeight * y / dpr <= height) {
+        w = kWidth * x / dpr;
+        h = kHeight * y / dpr;
+        break;
+      }
+    }
+    const whole = w > 0;
+    if (!whole) {
+      w = Math.floor(Math.min(width, height * 4 / 3));
+      h = Math.floor(w * 3 / 4);
+    }
+    display.style.width = `${w}px`;
+    display.style.height = `${h}px`;
+    display.classList.toggle('whole', whole);
+    page.layout = { width: w, height: h, whole };
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  touch.addEventListener('change', layout);
+
+  // --- start ------------------------------------------------------------------------------------
+  let startKeys = [];
+  // The first click or key: sound may start now (browsers allow it only after one). A click
+  // while the files load is kept, and the reader starts as soon as they are in.
+  function begin(event, thenKeys = []) {
+    if (page.state !== 'loading' && page.state !== 'waiting') return;
+    if (event && event.target && event.target.closest && event.target.closest('#tools, #legend, #continue')) return;
+    if (event) event.preventDefault();
+    if (thenKeys.length) startKeys = thenKeys;
+    if (audioContext) audioContext.resume().catch(() => {});
+    poster.classList.add('started');
+    if (page.state === 'loading') {
+      page.startWanted = true;
+      $('start').textContent = 'starting as soon as it has loaded';
+      return;
+    }
+    page.state = 'starting';
+    const timeout = new Promise((resolve) => setTimeout(resolve, 1000));
+    const resumed = audioContext ? audioContext.resume() : Promise.resolve();
+    Promise.race([resumed, timeout]).catch(() => {}).finally(() => startReader(startKeys));
+  }
+  window.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented) return;
+    if (!(kModifierKeys.has(event.key) || event.code === 'Tab' || isFormControl(document.activeElement))) begin(event);
+  }, true);
+  poster.addEventListener('pointerdown', (event) => begin(event));
+  startButton.addEventListener('click', () => begin(null));
+
   async function main() {
+    const words = touch.matches ? 'tap' : 'click';
+    $('start').textContent = music ? `${words} to start \u2014 with sound` : `${words} to start`;
+    $('motion-note').hidden = !reducedMotion.matches;
+    reducedMotion.addEventListener('change', () => { $('motion-note').hidden = !reducedMotion.matches; });
+    applyVolume();
+    layout();
+    showProgress();
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn(e));
     }
-    await Promise.all([loadFiles(), openAudio()]);
-    page.stats.loadedMs = performance.now();
-    if (!music || !audioContext || audioContext.state === 'running') {
-      startReader();
+    try {
+      await Promise.all([loaded, openAudio()]);
+    } catch (e) {
+      page.state = 'failed';
+      page.load.error = e.message || String(e);
+      $('progress-text').textContent = page.load.error;
+      $('load-error').textContent = page.load.error;
+      poster.classList.add('failed');
+      setStatus(page.load.error);
       return;
     }
-    // Browsers start sound only after a click or a key: the reader waits for one.
+    page.stats.loadedMs = performance.now();
+    $('progress-box').hidden = true;
+    if (page.load.error) $('load-error').textContent = page.load.error;
     page.state = 'waiting';
-    startButton.hidden = false;
-    const begin = (event) => {
-      if (page.state !== 'waiting') return;
-      if (event) event.preventDefault();
-      window.removeEventListener('keydown', begin, true);
-      window.removeEventListener('pointerdown', begin, true);
-      page.state = 'starting';
-      const resumed = audioContext.resume();
-      const timeout = new Promise((resolve) => setTimeout(resolve, 1000));
-      Promise.race([resumed, timeout]).finally(startReader);
-    };
-    window.addEventListener('keydown', begin, true);
-    window.addEventListener('pointerdown', begin, true);
-    startButton.addEventListener('click', () => begin(null));
+    // Clicked while loading, or without the issue file, or without music, or when sound may
+    // already play: nothing waits.
+    if (page.startWanted || !music || !audioContext || audioContext.state === 'running' || !issueBytes) {
+      begin(null);
+      return;
+    }
+    continueButton.hidden = !Place.Worth(savedPlace);
   }
 
   main().catch((e) => setStatus('The reader could not load: ' + e));

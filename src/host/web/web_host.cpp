@@ -24,9 +24,12 @@ void vk_wait(int ms);
 int vk_next_key(char* buffer, int size);
 // The 720 x 400 picture in RGBA bytes.
 void vk_present(const std::uint8_t* rgba, int frame);
-// The screen's 25 rows as UTF-8 lines.
-void vk_text(const char* text);
-// Samples the page's worklet has played, or -1 when the page has no audio.
+// The screen's 25 rows as UTF-8 lines, and its 4000 bytes of text memory (code, attribute).
+void vk_text(const char* text, const std::uint8_t* cells);
+// True while the reader of the page asks for reduced motion.
+int vk_reduced_motion();
+// Samples the page's worklet has played in this run, or -1 while none play (no audio, or its
+// context suspended and not yet playing again).
 double vk_audio_played();
 void vk_audio_push(const std::int16_t* samples, int count);
 void vk_stdout(const char* text, int size);
@@ -35,13 +38,14 @@ void vk_stdout(const char* text, int size);
 namespace host {
 namespace {
 
-// Samples rendered ahead of what the worklet has played (about 180 ms): the worklet reports
-// every 62 ms and the host tops it up every 80 ms at least, so a late timer or a busy frame
-// still finds samples queued. (Each message to the worklet costs the page more than rendering
-// the samples it carries, so they are few and large.)
-constexpr std::uint64_t kAheadSamples = 9000;
+// Samples kept queued in the worklet (half a second): the host tops the queue up at every wait,
+// at least every 100 ms while audio plays, so a main thread stalled for 300 ms (a busy page, a
+// slow garbage collection) still finds samples queued and the sound plays on. (Each message to
+// the worklet costs the page more than rendering the samples it carries, so they are few and
+// large.)
+constexpr std::uint64_t kQueuedSamples = pc::kSampleRate / 2;
 // The longest wait while audio plays.
-constexpr std::uint32_t kAudioWaitMs = 80;
+constexpr std::uint32_t kAudioWaitMs = 100;
 // Rendered samples are sent to the worklet in runs of this many at most.
 constexpr std::uint32_t kChunk = 128;
 // A real-time clock that fell behind by more than this (a hidden tab, a stopped debugger)
@@ -55,7 +59,7 @@ WebHost::WebHost(pc::Machine& machine, Options options)
       options_(options),
       realStart_(SteadyClock::now()),
       pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)) {
-  audio_ = options_.sound && options_.display && vk_audio_played() >= 0;
+  wantAudio_ = options_.sound && options_.display;
 }
 
 WebHost::~WebHost() { Finish(); }
@@ -89,19 +93,24 @@ void WebHost::Pump() {
 
 void WebHost::DriveClock() {
   std::uint64_t target = 0;
-  if (audio_) {
-    const double played = vk_audio_played();
-    if (played < 0) {
-      // The page lost its audio: real time from here on.
-      audio_ = false;
-      realStart_ = SteadyClock::now();
-      realBase_ = rendered_;
-    } else {
-      target = static_cast<std::uint64_t>(played) + kAheadSamples;
-    }
-  }
-  if (!audio_) {
+  // The page plays samples only while its audio context runs; the system may suspend it at any
+  // time (a call, another app, a device change) and the page resumes it when it can.
+  const double played = wantAudio_ ? vk_audio_played() : -1;
+  if (played >= 0) {
+    // Samples play: the clock follows them, the worklet kept kQueuedSamples ahead. After a time
+    // on real time the music goes on from where the machine is, not from where the audio was.
+    audio_ = true;
+    const auto heard = static_cast<std::uint64_t>(played);
+    const std::uint64_t queued = pushed_ > heard ? pushed_ - heard : 0;
+    target = rendered_ + (queued < kQueuedSamples ? kQueuedSamples - queued : 0);
+  } else {
     const auto now = SteadyClock::now();
+    if (audio_) {
+      // No samples play (the context stopped): real time from here on, until they do again.
+      audio_ = false;
+      realStart_ = now;
+      realBase_ = rendered_;
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - realStart_);
     target = realBase_ + static_cast<std::uint64_t>(elapsed.count()) * pc::kSampleRate / 1000000;
     if (target > rendered_ + kMaxCatchUp) {
@@ -120,6 +129,7 @@ void WebHost::DriveClock() {
       done += n;
     }
     vk_audio_push(samples_.data(), static_cast<int>(count));
+    pushed_ += count;
   } else {
     for (std::uint32_t done = 0; done < count;) {
       const std::uint32_t n = std::min(kChunk, count - done);
@@ -131,27 +141,36 @@ void WebHost::DriveClock() {
 }
 
 void WebHost::Draw(const pc::Vga& picture, std::uint64_t frame) {
-  pc::DrawScreen(picture, pixels_.data(), frame);
+  if (vk_reduced_motion() != 0) {
+    auto damped = std::make_unique<pc::Vga>(picture);
+    damped->dac = damper_.Damped(picture, SteadyClock::now());
+    pc::DrawScreen(*damped, pixels_.data(), frame);
+  } else {
+    pc::DrawScreen(picture, pixels_.data(), frame);
+  }
   // 0xRRGGBB to the canvas's R, G, B, A bytes.
   for (std::uint32_t& pixel : pixels_) {
     pixel = 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
   }
   vk_present(reinterpret_cast<const std::uint8_t*>(pixels_.data()), static_cast<int>(frame));
-  std::string text = ScreenTextUtf8(picture);
-  if (text != shownText_) {
-    shownText_ = std::move(text);
-    vk_text(shownText_.c_str());
+  // The text again when a code or an attribute changed (the menu's highlight is colour only).
+  if (!textShown_ || picture.text != shownCells_) {
+    textShown_ = true;
+    shownCells_ = picture.text;
+    vk_text(ScreenTextUtf8(picture).c_str(), shownCells_.data());
   }
 }
 
 bool WebHost::Present(const pc::Vga& picture, std::uint64_t frame, bool changed) {
-  if (!changed) return false;
+  // A damped flash is drawn once more when the palette has settled.
+  if (!changed && !damper_.SettleDue(SteadyClock::now())) return false;
   Draw(picture, frame);
   return true;
 }
 
 SteadyClock::duration WebHost::LongestIdleWait() const {
   // While audio plays, this host is also the clock: it wakes in time to top up the worklet.
+  // (While the audio is stopped the page wakes it when samples play again.)
   if (audio_) return std::chrono::milliseconds(kAudioWaitMs);
   return kQuietCheck;
 }

@@ -3,8 +3,10 @@
 // The browser host: the program runs on the page's main thread and gives the event loop back at
 // every wait (the build's asynchronous waits). The screen goes to the page's canvas, keys come
 // from the page, and the machine clock is driven here, at the waits, by the audio the page's
-// worklet has played, or by real time when there is no audio.
+// worklet has played, or by real time while no audio plays (none at all, or the page's audio
+// suspended for a while).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "host/common/host.h"
 #include "host/common/keys.h"
 #include "host/common/pacing.h"
+#include "host/web/web_motion.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -44,13 +47,17 @@ class WebHost : public HostCore {
   void Draw(const pc::Vga& picture, std::uint64_t frame);
 
   Options options_;
-  bool audio_ = false;  // the page plays the chip's samples, and they drive the clock
+  bool wantAudio_ = false;  // music on a page with a display: samples go to the page's worklet
+  bool audio_ = false;  // the page plays the chip's samples now, and they drive the clock
+  std::uint64_t pushed_ = 0;  // samples sent to the worklet
   std::uint64_t rendered_ = 0;  // samples the machine has run since the host started
   SteadyClock::time_point realStart_;
   std::uint64_t realBase_ = 0;  // rendered_ when the real-time clock last started
   std::vector<std::int16_t> samples_;
   std::vector<std::uint32_t> pixels_;
-  std::string shownText_;
+  bool textShown_ = false;
+  std::array<std::uint8_t, pc::kTextBytes> shownCells_{};
+  MotionDamper damper_;
 };
 
 }  // namespace host

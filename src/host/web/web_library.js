@@ -18,8 +18,13 @@ mergeInto(LibraryManager.library, {
   vk_present: function (rgba, frame) {
     Module.vk.present(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4), frame);
   },
-  vk_text: function (text) {
-    Module.vk.text(UTF8ToString(text));
+  vk_text: function (text, cells) {
+    var attributes = new Uint8Array(2000);
+    for (var i = 0; i < 2000; i++) attributes[i] = HEAPU8[cells + 2 * i + 1];
+    Module.vk.text(UTF8ToString(text), attributes);
+  },
+  vk_reduced_motion: function () {
+    return Module.vk.reducedMotion() ? 1 : 0;
   },
   vk_audio_played: function () {
     return Module.vk.audioPlayed();
