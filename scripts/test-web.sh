@@ -34,4 +34,4 @@ if [ ! -d tests/web/node_modules/puppeteer-core ] ||
 fi
 cd tests/web
 VORNAKLE_BUILD="$(cd "../../$native" 2>/dev/null && pwd || echo "$native")" CHROMIUM="$chromium" \
-  node --test browser.test.mjs
+  node --test browser.test.mjs page.test.mjs
