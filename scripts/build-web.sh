@@ -33,12 +33,12 @@ rm -f "$site/icon.png"  # the one icon of earlier builds
 # WebAssembly's 128-bit SIMD: the chip's loops vectorise, its output bit for bit the same
 # (bench/web/chip-speed.sh compares the renders and measures the gain).
 simd=-msimd128
-flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
+flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/platform -Isrc/pc/rom -Isrc/assets
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror"
 
 # Compiles every source whose object is older than it or than any header (a full build takes
 # a few seconds on all cores).
-sources="$(ls src/opl2/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
+sources="$(ls src/opl2/*.cpp src/platform/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
   src/ui/*.cpp src/video/*.cpp src/music/*.cpp src/assets/*.cpp src/assets/art/art.cpp \
   src/reader/*.cpp src/launch/run.cpp src/launch/web_main.cpp src/host/common/keys.cpp \
   src/host/common/picture.cpp src/host/common/pacing.cpp src/host/common/screen_text.cpp \

@@ -35,6 +35,8 @@ $SUDO apt-get install -y -qq --no-install-recommends file >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends lintian >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends desktop-file-utils >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends appstream >/dev/null
+# The race tests of outputs put in place: strace delays the call that looks at a name.
+$SUDO apt-get install -y -qq --no-install-recommends strace >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends groff >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends man-db >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends bash-completion >/dev/null

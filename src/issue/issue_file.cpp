@@ -59,4 +59,15 @@ std::FILE* OpenIssueFile() {
   return OpenRegularFile(issuePath.c_str(), missing);
 }
 
+bool IssueFileIdentity(dev_t& device, ino_t& inode) {
+  std::FILE* file = OpenIssueFile();
+  if (!file) return false;
+  struct stat info {};
+  const bool known = ::fstat(::fileno(file), &info) == 0;
+  std::fclose(file);
+  device = info.st_dev;
+  inode = info.st_ino;
+  return known;
+}
+
 }  // namespace vornakle

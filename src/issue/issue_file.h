@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 // Opening the issue file: by its bare name in the current directory, or the installed copy.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -31,5 +33,8 @@ std::FILE* FindIssueFile();
 // directory or a fifo of that name is a file that cannot be read (and opening a fifo never
 // blocks).
 std::FILE* OpenIssueFile();
+
+// The device and inode of the issue file OpenIssueFile opens; false when it cannot be opened.
+bool IssueFileIdentity(dev_t& device, ino_t& inode);
 
 }  // namespace vornakle

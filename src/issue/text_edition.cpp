@@ -4,8 +4,6 @@
 // the line after which it happened, as a DOS text file's I/O check would see it.
 #include "issue/text_edition.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "assets/tables.h"
 #include "issue/article.h"
 #include "issue/issue_file.h"
+#include "placed_file.h"
 #include "shell/console.h"
 #include "shell/exit.h"
 
@@ -24,7 +23,7 @@ namespace {
 constexpr int kDiskFull = 101;  // the disk took fewer bytes than were written
 
 struct TextEdition {
-  int fd = -1;
+  platform::PlacedFile file;
   std::array<std::uint8_t, 4096> buffer{};
   std::size_t used = 0;
   int error = 0;  // the first I/O error number, 0 while all is well
@@ -38,7 +37,7 @@ int ErrorNumber(int osError) {
 void Flush() {
   std::size_t done = 0;
   while (done < edition.used && edition.error == 0) {
-    ssize_t n = ::write(edition.fd, edition.buffer.data() + done, edition.used - done);
+    ssize_t n = ::write(edition.file.fd, edition.buffer.data() + done, edition.used - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       edition.error = ErrorNumber(errno);
@@ -62,40 +61,20 @@ void CheckOutput() {
   if (edition.error != 0) RunTimeError(edition.error);
 }
 
-// Creates the text edition in the current directory as the file of that name and nothing else:
-// a symbolic link of that name (dangling or not) and a regular file with other names (a hard
-// link) are replaced by a new regular file, so the run never writes into whatever they lead to.
-// A single regular file is emptied in place, as a DOS rewrite does; a device or a fifo of that
-// name is the file itself and is written as it is.
+// Creates the text edition in the current directory and gives it the name at once, so that it
+// stands there from the start, as far as it has got. Whatever stood at the name is replaced,
+// never written through: a regular file or a link (dangling or not, symbolic or hard) gives way
+// to a new file; a device or a fifo of that name is the file itself and is written as it is
+// (a fifo nobody reads fails at once rather than wait). The issue file itself is never
+// replaced: the run is refused as for a file that cannot be created. errno on a failure.
 int CreateTextEdition() {
-  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(kTextEditionName, kFlags | O_CREAT, 0644);
-  bool replace = fd < 0 && errno == ELOOP;
-  if (fd >= 0) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-    if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
-      ::close(fd);
-      fd = -1;
-      replace = true;
-    } else if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-  }
-  if (replace) {
-    if (::unlink(kTextEditionName) != 0) return -1;
-    // O_EXCL: if anything takes the name again in between, the run stops rather than follow it.
-    fd = ::open(kTextEditionName, kFlags | O_CREAT | O_EXCL, 0644);
-  }
-  return fd;
+  platform::OutputOptions options;
+  options.mode = 0644;
+  options.guarded = IssueFileIdentity(options.guardDevice, options.guardInode);
+  int error = platform::OpenOutput(kTextEditionName, options, edition.file);
+  if (error == 0) error = platform::PlaceOutput(edition.file, false);
+  if (error != 0) platform::AbandonOutput(edition.file);
+  return error;
 }
 
 }  // namespace
@@ -115,21 +94,21 @@ void ExportArticle(int k) {
 }
 
 void ResetTextEdition() {
-  if (edition.fd >= 0) ::close(edition.fd);
+  platform::AbandonOutput(edition.file);
   edition = TextEdition{};
 }
 
 void RunTextEdition() {
   edition = TextEdition{};
-  edition.fd = CreateTextEdition();
-  if (edition.fd < 0) RunTimeError(ErrorNumber(errno));
+  if (const int error = CreateTextEdition(); error != 0) RunTimeError(ErrorNumber(error));
   PutText("Text version... robi sie ;]");
   EndLine();
   for (int k = 1; k <= kArticleCount; ++k) ExportArticle(k);
   Flush();
   CheckOutput();
-  if (::close(edition.fd) != 0) RunTimeError(ErrorNumber(errno));
-  edition.fd = -1;
+  const int fd = edition.file.fd;
+  edition.file.fd = -1;
+  if (::close(fd) != 0) RunTimeError(ErrorNumber(errno));
   throw ProgramEnd{0};
 }
 

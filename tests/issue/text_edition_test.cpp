@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "assets/tables.h"
@@ -139,6 +141,47 @@ TEST(TextEdition, ALinkOfThatNameIsReplacedNotWrittenThrough) {
       auto kept = dir.Read("target.txt");
       EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
     }
+  }
+}
+
+// What cannot become the text edition ends the run with the report, at once and with nothing
+// destroyed: a fifo nobody reads (never waited for), the issue file itself under that name
+// (the edition would destroy what it is made from), a file the user may not write.
+TEST(TextEdition, ANameThatCannotTakeItIsRefusedWithTheReport) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    int error;
+  } cases[] = {
+      {"fifo without a reader", [](const fs::path& d) { ::mkfifo((d / "m-vrk00h.txt").c_str(), 0600); },
+       ENXIO},
+      {"the issue file through a link of the issue's name", [](const fs::path& d) {
+         fs::rename(d / "m-vrk00h.dat", d / "m-vrk00h.txt");
+         fs::create_symlink("m-vrk00h.txt", d / "m-vrk00h.dat");
+       }, EBUSY},
+      {"the issue file under a second name", [](const fs::path& d) {
+         fs::create_hard_link(d / "m-vrk00h.dat", d / "m-vrk00h.txt");
+       }, EBUSY},
+      {"a file the user may not write", [](const fs::path& d) {
+         std::ofstream(d / "m-vrk00h.txt") << "read only";
+         fs::permissions(d / "m-vrk00h.txt", fs::perms::owner_read);
+       }, EACCES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.error == EACCES && ::geteuid() == 0) continue;  // root may write it anyway
+    TempDir dir;
+    const auto issue = testsupport::MakeIssueFile(testsupport::SampleArticles());
+    dir.Write("m-vrk00h.dat", issue);
+    c.make(dir.path());
+    const auto before = fs::symlink_status(dir.path() / "m-vrk00h.txt").type();
+    auto run = RunProgram({"-a"});
+    EXPECT_EQ(run.exitCode, c.error);
+    EXPECT_EQ(run.standardOutput, "Vornakle 00h\nRuntime error " + std::to_string(c.error) + ": " +
+                                      std::strerror(c.error) + " (m-vrk00h.txt)\n");
+    EXPECT_EQ(fs::symlink_status(dir.path() / "m-vrk00h.txt").type(), before);
+    EXPECT_EQ(dir.Read("m-vrk00h.dat"), issue) << "the issue file is as it was";
   }
 }
 

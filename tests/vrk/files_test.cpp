@@ -96,6 +96,25 @@ TEST_F(Files, NeverWritesThroughALink) {
   EXPECT_TRUE(fs::is_symlink(Path("out.part")));
 }
 
+// The hidden name beside the output is cut to fit, however long the output's own name: the
+// longest a name may be, new or replacing a file, and one whose cut would fall inside a UTF-8
+// character.
+TEST_F(Files, NamesUpToTheLongestAFileMayHaveWork) {
+  std::string accented;
+  while (accented.size() < 250) accented += "\xc3\xa9";  // é
+  for (const std::string& name : {std::string(255, 'n'), std::string(233, 'n'), accented}) {
+    SCOPED_TRACE(name.size());
+    for (const char* content : {"first", "second"}) {
+      OutputFile out(Path(name));
+      out.Write(content);
+      out.Commit();
+      EXPECT_EQ(Get(name), content);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{name});
+    fs::remove(Path(name));
+  }
+}
+
 TEST_F(Files, WritesAFifoDirectlyAndLeavesItAFifo) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   std::string received;

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
 
 namespace vrk_io {
 namespace {
@@ -112,42 +110,26 @@ std::vector<std::uint8_t> ReadInputRange(const std::string& path, std::uint64_t 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   buffer_.reserve(kBufferBytes);
   if (path_.empty()) throw FileError("no output file named");
-  if (IsStandardOutput()) {
+  standardOutput_ = path_ == "-";
+  if (standardOutput_) {
     // What vrk printed before must come out first.
     if (std::fflush(stdout) != 0) Fail("cannot be written", errno);
+    // Standard output closed when vrk started stands on /dev/null for reading only: refused
+    // before any work is done, as a write would fail at the end.
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) Fail("cannot be written", EBADF);
     fd_ = STDOUT_FILENO;
     return;
   }
-  struct stat info {};
-  const bool exists = ::lstat(path_.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) Fail("cannot be written", errno);
-  if (exists && S_ISDIR(info.st_mode)) throw FileError(path_ + ": is a directory");
-  if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-    // A device or a fifo takes the bytes as they come; it cannot be replaced, nor should it be.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) Fail("cannot be opened", errno);
-    return;
+  platform::OutputOptions options;
+  options.waitForReader = true;
+  const int error = platform::OpenOutput(path_, options, file_);
+  if (error == EISDIR) {
+    committed_ = true;
+    throw FileError(path_ + ": is a directory");
   }
-  // A regular file, a link (replaced, never followed) or nothing yet: a new file beside it.
-  const std::filesystem::path target(path_);
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x%08x.part", random(), random());
-    std::filesystem::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + suffix);
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      temporary_ = candidate.string();
-      break;
-    }
-    if (errno != EEXIST) Fail("cannot be written beside it", errno);
-  }
-  if (fd_ < 0) Fail("no temporary name is free beside it", EEXIST);
-  // A file that is replaced keeps its permissions.
-  if (exists && S_ISREG(info.st_mode) && ::fchmod(fd_, info.st_mode & 07777) != 0) {
-    Fail("cannot be written", errno);
-  }
+  if (error != 0) Fail("cannot be written", error);
+  fd_ = file_.fd;
 }
 
 OutputFile::~OutputFile() {
@@ -155,16 +137,14 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Discard() {
-  if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+  if (!standardOutput_) platform::AbandonOutput(file_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
 }
 
 void OutputFile::Fail(const std::string& reason, int error) {
   Discard();
   committed_ = true;  // nothing left to undo
-  throw FileError((IsStandardOutput() ? std::string("standard output") : path_) + ": " + reason +
+  throw FileError((standardOutput_ ? std::string("standard output") : path_) + ": " + reason +
                   ": " + Reason(error));
 }
 
@@ -194,20 +174,22 @@ void OutputFile::Write(const void* data, std::size_t size) {
 void OutputFile::Commit() {
   if (fd_ < 0) throw FileError(path_ + ": written after it was closed");
   Flush();
-  if (fd_ == STDOUT_FILENO) {
+  if (standardOutput_) {
     fd_ = -1;
     committed_ = true;
     return;  // closed, and checked, when vrk ends
   }
-  // A regular file must be on the disk before it replaces the old one.
-  if (!temporary_.empty() && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+  // A new file must be on the disk before it replaces the old one; an anonymous one is given
+  // its name through its descriptor, so the name comes before the close.
+  if (!file_.direct && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+  if (const int error = platform::PlaceOutput(file_, true); error != 0) Fail("cannot be replaced", error);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) Fail("cannot be written", errno);
-  if (!temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    Fail("cannot be replaced", errno);
-  }
-  temporary_.clear();
+  file_.fd = -1;
+  const int closed = ::close(fd);
+  const int closeError = errno;
+  platform::AbandonOutput(file_);  // the folder, for a device or a fifo
+  if (closed != 0) Fail("cannot be written", closeError);
   committed_ = true;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "placed_file.h"
+
 namespace vrk_io {
 
 // A file that cannot be read or written; what() names the file and the reason.
@@ -34,11 +36,12 @@ std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t maxByte
 std::vector<std::uint8_t> ReadInputRange(const std::string& path, std::uint64_t offset,
                                          std::size_t count, std::string_view what);
 
-// One output of vrk. A regular or missing file is written to a new file beside it (created
-// exclusively, under a unique name, never through a link) that replaces it by a rename once
-// everything has been written, flushed and closed; until Commit nothing is seen at the path,
-// and a failure or an object dropped without Commit leaves the old file as it was. A device or
-// a fifo is written directly; "-" is standard output.
+// One output of vrk. A regular or missing file is written to a new file beside it (anonymous
+// where the file system allows, else created exclusively under a hidden name; never through a
+// link) that takes the name once everything has been written, flushed and closed, and the folder
+// is synced; until Commit nothing is seen at the path, and a failure or an object dropped
+// without Commit leaves the old file as it was. A device or a fifo is written directly, once it
+// is the file that was looked at; "-" is standard output.
 class OutputFile {
  public:
   explicit OutputFile(std::string path);
@@ -54,7 +57,7 @@ class OutputFile {
   void Commit();
 
   const std::string& Path() const { return path_; }
-  bool IsStandardOutput() const { return path_ == "-"; }
+  bool IsStandardOutput() const { return standardOutput_; }
 
  private:
   [[noreturn]] void Fail(const std::string& reason, int error);
@@ -62,7 +65,8 @@ class OutputFile {
   void Discard();
 
   std::string path_;
-  std::string temporary_;  // empty when writing directly
+  bool standardOutput_ = false;
+  platform::PlacedFile file_;
   int fd_ = -1;
   std::vector<std::uint8_t> buffer_;
   bool committed_ = false;
