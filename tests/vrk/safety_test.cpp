@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // vrk against what a hostile or unlucky user gives it: a full disk, links and devices as
 // outputs, fifos and endless devices as inputs, numbers out of range, empty and damaged modules.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,89 @@ TEST_F(VrkSafety, StandardOutputThatFailsFailsTheCommand) {
     EXPECT_EQ(Vrk(args, "", "/dev/full"), 1);
     EXPECT_NE(Err().find("cannot be written"), std::string::npos) << Err();
   }
+}
+
+// Standard output closed (>&-): what was to go there fails the command, before the work when it
+// is the output; no file of vrk's takes its place.
+TEST_F(VrkSafety, ClosedStandardOutputFailsTheCommandAndLeavesNothing) {
+  MakeIssue("issue.dat");
+  MakeModule("tune.mod");
+  const struct {
+    std::string args;
+    std::vector<std::string> left;  // in run/ afterwards
+  } cases[] = {
+      {"render " + Path("issue.dat") + " --tune 6 --seconds 600 -o -", {}},
+      {"dump " + Path("tune.mod"), {}},
+      {"vgm " + Path("issue.dat") + " --tune 6 -o -", {}},
+      // Nothing was to go to standard output: the file is written.
+      {"compile-tune " + std::string(VORNAKLE_CONTENT_DIR) + "/tunes/6-vornakle-theme.tune -o x.mod", {"x.mod"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    EXPECT_EQ(Vrk(c.args, "", "&-"), c.args.starts_with("compile-tune") ? 0 : 1);
+    if (!c.args.starts_with("compile-tune")) {
+      EXPECT_NE(Err().find("standard output: cannot be written: Bad file descriptor"), std::string::npos) << Err();
+    }
+    EXPECT_EQ(Names("run"), c.left);
+  }
+  EXPECT_EQ(fs::file_size(Path("run/x.mod")), fs::file_size(Path("tune.mod")));
+}
+
+// Interrupted in mid-output, vrk dies by the signal and leaves the old file and no piece of the
+// new one; held by strace in the link that gives the new file a hidden name, it removes that.
+TEST_F(VrkSafety, AnInterruptedCommandDiesByTheSignalAndLeavesNoPiece) {
+  MakeIssue("issue.dat");
+  auto start = [&](const std::vector<std::string>& argv) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(Path("run").c_str()) != 0) ::_exit(9);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+    return pid;
+  };
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal);
+    Put("run/x.wav", "old");
+    const pid_t pid = start({VRK_PATH, "render", Path("issue.dat"), "--tune", "6", "--seconds", "40000",
+                             "-o", "x.wav"});
+    ::usleep(500000);
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Get("run/x.wav"), "old");
+    EXPECT_EQ(Names("run"), std::vector<std::string>{"x.wav"});
+  }
+  if (std::system("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "no strace here";
+  fs::remove(Path("run/x.wav"));
+  Put("run/x.mod", "old");
+  // The first link tries the name itself and finds the old file; the second makes the hidden name.
+  const std::string log = Path("strace.log");
+  const pid_t tracer = start({"strace", "-f", "-o", log, "-e", "trace=linkat", "-e",
+                              "inject=linkat:delay_enter=1000000:when=2", VRK_PATH, "compile-tune",
+                              std::string(VORNAKLE_CONTENT_DIR) + "/tunes/6-vornakle-theme.tune", "-o",
+                              "x.mod"});
+  pid_t traced = 0;
+  for (int i = 0; i < 500 && traced == 0; ++i) {
+    ::usleep(10000);
+    const std::string text = Get("strace.log");
+    const std::size_t first = text.find(" linkat(");
+    const std::size_t second = first == std::string::npos ? first : text.find(" linkat(", first + 1);
+    if (second != std::string::npos) traced = std::atoi(text.c_str() + text.rfind('\n', second) + 1);
+  }
+  ASSERT_GT(traced, 0) << Get("strace.log");
+  ::kill(traced, SIGTERM);
+  int status = 0;
+  ::waitpid(tracer, &status, 0);
+  EXPECT_NE(Get("strace.log").find("killed by SIGTERM"), std::string::npos) << Get("strace.log");
+  EXPECT_EQ(Get("run/x.mod"), "old");
+  EXPECT_EQ(Names("run"), std::vector<std::string>{"x.mod"});
 }
 
 TEST_F(VrkSafety, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
