@@ -39,14 +39,15 @@ inline constexpr int kKeyBufferSize = 15;            // keystrokes the BIOS buff
 inline constexpr std::uint32_t kPitClocksPerBusAccess = 1;
 
 // What a host gives the machine: waiting and standard output. The program reaches it through
-// pc::Idle, pc::PauseMs and pc::StandardOutput.
+// pc::Idle, pc::PauseMs and pc::StandardOutput. What each promises is said once, in the hosts'
+// contract (src/host/common/host.h).
 class Host {
  public:
   virtual ~Host() = default;
-  // Nothing waits in the keyboard buffer: pump events, present a frame if one is due, and block
-  // for about a millisecond.
+  // Nothing waits in the keyboard buffer: take the host's events, present a picture if one is
+  // due, and block until an event comes or the picture may change (at most a tenth of a second).
   virtual void Idle() = 0;
-  // Waits ms milliseconds, keeping the host alive (real time, or virtual under an explicit clock).
+  // Waits ms milliseconds on the host's clock (real time, or virtual), taking events meanwhile.
   virtual void Pause(std::uint32_t ms) = 0;
   // Text the program writes outside the reader screen.
   virtual void StandardOutput(const std::string& text) = 0;

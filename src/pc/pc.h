@@ -51,7 +51,8 @@ bool KeyAvailable();
 std::uint16_t ReadKey();
 }  // namespace bios
 
-// Asks the host to wait for events for about a millisecond (pump input, present a frame).
+// Asks the host to wait for an event (it takes input and presents a picture when one is due;
+// pc::Host::Idle).
 void Idle();
 // Waits ms milliseconds of machine time as the host keeps it (real or virtual).
 void PauseMs(std::uint32_t ms);

@@ -23,7 +23,7 @@
 namespace host {
 namespace {
 
-std::unique_ptr<HostBase> MakeHeadless(pc::Machine& machine) {
+std::unique_ptr<HostBase> MakeHeadless(pc::Machine& machine, HostOptions) {
   std::vector<BiosKey> keys;
   if (const char* script = std::getenv("VORNAKLE_KEYS")) {
     std::string error;
@@ -35,12 +35,6 @@ std::unique_ptr<HostBase> MakeHeadless(pc::Machine& machine) {
                                         HeadlessHost::WhenScriptEnds::kEscape);
 }
 
-// Whether a host can run here, and when not, why (for the user).
-struct Verdict {
-  bool possible = false;
-  std::string why;
-};
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -51,13 +45,13 @@ std::string Environment(const char* name) {
 // would otherwise make SDL fall back to its offscreen driver: an invisible window and what
 // looks like a hung terminal. A driver the user names in SDL_VIDEODRIVER is taken as asked.
 // The video subsystem stays up for the window.
-Verdict WindowPossible() {
+HostVerdict WindowPossible() {
 #ifdef VORNAKLE_HAVE_SDL
   const std::string x11 = Environment("DISPLAY");
   const std::string wayland = Environment("WAYLAND_DISPLAY");
   const bool named = !Environment("SDL_VIDEODRIVER").empty();
   if (x11.empty() && wayland.empty() && !named) {
-    return {false, "no display (DISPLAY is not set)"};
+    return {false, "no display (DISPLAY is not set)", true};
   }
   // The hosts handle SIGTERM, SIGINT and SIGHUP themselves.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -83,7 +77,7 @@ Verdict WindowPossible() {
 #endif
 }
 
-Verdict TerminalPossible() {
+HostVerdict TerminalPossible() {
 #ifdef VORNAKLE_HAVE_CURSES
   const bool in = isatty(STDIN_FILENO) != 0;
   const bool out = isatty(STDOUT_FILENO) != 0;
@@ -147,42 +141,59 @@ std::unique_ptr<HostBase> MakeTerminal([[maybe_unused]] pc::Machine& machine,
 #endif
 }
 
+HostVerdict Always() { return {true, ""}; }
+
 }  // namespace
 
+const std::vector<HostKind>& HostKinds() {
+  static const std::vector<HostKind> kinds = {
+      {"window", "the reader runs in a window", &WindowPossible, &MakeWindow},
+      {"terminal", "the reader runs in this terminal", &TerminalPossible, &MakeTerminal},
+      {"headless", "running headless (keys from VORNAKLE_KEYS, then Esc)", &Always, &MakeHeadless},
+  };
+  return kinds;
+}
+
 std::unique_ptr<HostBase> ChooseHost(pc::Machine& machine, HostOptions options) {
+  const std::vector<HostKind>& kinds = HostKinds();
   const std::string choice = Environment("VORNAKLE_HOST");
-  if (choice == "headless") return MakeHeadless(machine);
+  const HostKind* asked = nullptr;
+  std::string names;
+  for (const HostKind& kind : kinds) {
+    if (choice == kind.name) asked = &kind;
+    names += names.empty() ? "" : &kind == &kinds.back() ? " or " : ", ";
+    names += kind.name;
+  }
+  // Said when the host taken is not the one expected: a name that is none, a host asked for or
+  // preferred that cannot run for a reason worth a word, or the last resort.
   std::string note;
-  if (!choice.empty() && choice != "window" && choice != "terminal") {
-    note = "VORNAKLE_HOST=" + choice + ": use window, terminal or headless; ";
+  bool say = false;
+  if (!choice.empty() && !asked) {
+    note = "VORNAKLE_HOST=" + choice + ": use " + names + "; ";
+    say = true;
   }
-  // The terminal when it was asked for and can run; else the window, the terminal and
-  // headless, the first that can.
-  Verdict terminal;
-  if (choice == "terminal") {
-    terminal = TerminalPossible();
-    if (terminal.possible) return MakeTerminal(machine, options);
-    note += "no terminal: " + terminal.why + "; ";
-  }
-  const Verdict window = WindowPossible();
-  if (window.possible) return Noted(MakeWindow(machine, options), note);
-  if (choice != "terminal") {
-    terminal = TerminalPossible();
-    if (terminal.possible) {
-      // With no display at all the terminal is the expected host: nothing to say. A display
-      // that is there and cannot be used, or a window that was asked for, is worth a line.
-      const bool expected = choice.empty() && Environment("DISPLAY").empty() &&
-                            Environment("WAYLAND_DISPLAY").empty() &&
-                            Environment("SDL_VIDEODRIVER").empty();
-      if (!expected) note += "no window: " + window.why + "; the reader runs in this terminal";
-      return Noted(MakeTerminal(machine, options), note);
+  std::string missing;  // "no window: why, no terminal: why"
+  auto tryKind = [&](const HostKind& kind) -> std::unique_ptr<HostBase> {
+    const HostVerdict verdict = kind.possible();
+    if (verdict.possible) {
+      std::unique_ptr<HostBase> host = kind.make(machine, options);
+      if (&kind == &kinds.back() && &kind != asked) say = true;  // the last resort
+      if (!missing.empty()) note += missing + "; ";
+      if (!say) return host;
+      return Noted(std::move(host), note + kind.taken);
     }
-    note += "no window: " + window.why + ", no terminal: " + terminal.why;
-  } else {
-    note += "no window: " + window.why;
+    missing += (missing.empty() ? "no " : ", no ") + std::string(kind.name) + ": " + verdict.why;
+    if (!verdict.quiet || &kind == asked) say = true;
+    return nullptr;
+  };
+  if (asked) {
+    if (auto host = tryKind(*asked)) return host;
   }
-  note += "; running headless (keys from VORNAKLE_KEYS, then Esc)";
-  return Noted(MakeHeadless(machine), note);
+  for (const HostKind& kind : kinds) {
+    if (&kind == asked) continue;
+    if (auto host = tryKind(kind)) return host;
+  }
+  return nullptr;  // headless always runs
 }
 
 }  // namespace host
