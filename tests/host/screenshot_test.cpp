@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -194,6 +195,31 @@ TEST(Screenshot, MakesItsFolderAndReportsOneItCannotUse) {
   std::ofstream(folder.path() + "/plain") << "a file";
   EXPECT_FALSE(SaveScreenshot(pixels.data(), folder.path() + "/plain", files, error));
   EXPECT_NE(error.find("/plain"), std::string::npos) << error;
+}
+
+TEST(Screenshot, FilesAreMadeAsTheUmaskSays) {
+  TempFolder folder;
+  const std::vector<std::uint32_t> pixels = Pixels(BusyScreen());
+  struct Case {
+    mode_t umask;
+    fs::perms perms;
+  } const cases[] = {
+      {022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read},
+      {077, fs::perms::owner_read | fs::perms::owner_write},
+      {002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::group_write | fs::perms::others_read},
+  };
+  for (const Case& c : cases) {
+    const mode_t saved = umask(c.umask);
+    ScreenshotFiles files;
+    std::string error;
+    const bool savedOk = SaveScreenshot(pixels.data(), folder.path(), files, error);
+    umask(saved);
+    ASSERT_TRUE(savedOk) << error;
+    EXPECT_EQ(fs::status(files.raw).permissions(), c.perms) << std::oct << c.umask;
+    EXPECT_EQ(fs::status(files.scaled).permissions(), c.perms) << std::oct << c.umask;
+  }
 }
 
 TEST(Screenshot, TheFolderComesFromTheEnvironment) {

@@ -168,6 +168,14 @@ bool GiveName(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The process's umask. umask(2) can only be read by setting it: it is set back at once, and
+// no other thread of the reader creates files.
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 // Writes a picture into a new hidden file of its own in folder; its name in path.
 bool WriteTemporary(const std::string& folder, const std::uint32_t* pixels, int width, int height,
                     std::string& path, std::string& error) {
@@ -177,6 +185,9 @@ bool WriteTemporary(const std::string& folder, const std::uint32_t* pixels, int 
     error = folder + ": " + std::strerror(errno);
     return false;
   }
+  // mkostemp makes the file 0600; a picture is made as any file a program writes, 0666 less
+  // the umask (0644 under the usual 022).
+  fchmod(fd, 0666 & ~CurrentUmask());
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     error = path + ": " + std::strerror(errno);
