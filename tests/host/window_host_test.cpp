@@ -133,6 +133,38 @@ TEST_F(WindowHostTest, ClosingTheWindowIsEscapeUntilTheProgramEnds) {
   EXPECT_EQ(Keys(), (Codes{0x011B}));
 }
 
+TEST_F(WindowHostTest, TheWheelIsUpAndDown) {
+  struct Case {
+    int y;
+    Uint32 direction;
+    Codes keys;
+  } const cases[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, {0x4800}},
+      {-2, SDL_MOUSEWHEEL_NORMAL, {0x5000, 0x5000}},
+      {1, SDL_MOUSEWHEEL_FLIPPED, {0x5000}},  // "natural" scrolling: the content follows
+      {0, SDL_MOUSEWHEEL_NORMAL, {}},         // a sideways roll
+  };
+  for (const Case& c : cases) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = c.y;
+    event.wheel.direction = c.direction;
+    SDL_PushEvent(&event);
+    EXPECT_EQ(Keys(), c.keys) << "y " << c.y << " direction " << c.direction;
+  }
+}
+
+TEST_F(WindowHostTest, TheTitleSaysThereIsNoSoundAndTheWindowKeepsItsSmallestSize) {
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Vornakle 00h (no sound)");
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowMinimumSize(window, &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+}
+
 TEST_F(WindowHostTest, APauseKeepsPresentingFrames) {
   // The palette flash: 400 steps of a DAC write and a 1 ms pause, about 28 VGA frames.
   const std::uint64_t before = host->framesPresented();
@@ -164,6 +196,7 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
       {SDLK_INSERT, KMOD_RCTRL, HostAction::kCopyText},
       {SDLK_m, KMOD_LCTRL | KMOD_RSHIFT, HostAction::kMute},
       {SDLK_AUDIOMUTE, KMOD_NONE, HostAction::kMute},
+      {SDLK_MUTE, KMOD_NONE, HostAction::kMute},
       {SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kVolumeUp},
       {SDLK_VOLUMEUP, KMOD_NONE, HostAction::kVolumeUp},
       {SDLK_DOWN, KMOD_LCTRL | KMOD_LSHIFT, HostAction::kVolumeDown},
