@@ -55,6 +55,8 @@ class HostCore : public HostBase {
   bool muted() const { return muted_; }
   // Pictures presented so far.
   std::uint64_t framesPresented() const { return stats_.frames; }
+  // One of the host's own actions, as its keys (or a page's buttons) ask for it.
+  void Do(HostAction action);
 
   static constexpr int kVolumeStep = 10;
 
@@ -104,7 +106,6 @@ class HostCore : public HostBase {
   void Press(BiosKey key);
   // The mouse wheel: each notch away from the user is Up, towards the user Down.
   void Wheel(int notchesAway);
-  void Do(HostAction action);
   // The end is wanted (the window closed, the terminal gone): Escape is pressed into the
   // empty buffer at every wait until the program has ended.
   void RequestEnd() { ending_ = true; }
