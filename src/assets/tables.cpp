@@ -11,14 +11,14 @@ namespace {
 constexpr std::array<ArticleEntry, kArticleCount> kArticles = {{
     {"       Welcome aboard        ", 39},
     {"  FM synthesis on the OPL2   ", 416},
-    {"    Inside the issue file    ", 146},
-    {"  A tracker player at 50 Hz  ", 369},
-    {"        Text-mode art        ", 192},
+    {"        Text-mode art        ", 146},
+    {"  Issue file & 50 Hz player  ", 369},
+    {" Party report: Solderfrost 2 ", 192},
     {"       Reader's guide        ", 96},
-    {" Disk mags: a short history  ", 188},
+    {"     Letters and charts      ", 188},
     {"        News in brief        ", 21},
-    {"   The music of this issue   ", 91},
-    {"     Credits and goodbye     ", 48},
+    {" Kestrel on the seven tunes  ", 91},
+    {"    Greetings and goodbye    ", 48},
 }};
 
 constexpr std::array<TuneEntry, kTuneCount> kTunes = {{

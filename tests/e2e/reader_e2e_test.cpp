@@ -14,10 +14,10 @@ namespace e2e {
 namespace {
 
 const char* const kTitles[10] = {
-    "Welcome aboard",        "FM synthesis on the OPL2",   "Inside the issue file",
-    "A tracker player at 50 Hz", "Text-mode art",          "Reader's guide",
-    "Disk mags: a short history", "News in brief",         "The music of this issue",
-    "Credits and goodbye",
+    "Welcome aboard",        "FM synthesis on the OPL2",   "Text-mode art",
+    "Issue file & 50 Hz player", "Party report: Solderfrost 2", "Reader's guide",
+    "Letters and charts",    "News in brief",              "Kestrel on the seven tunes",
+    "Greetings and goodbye",
 };
 
 class Reader : public testing::Test {
