@@ -64,7 +64,6 @@ class Chip {
   // Produces n samples (mono, signed 16-bit); the timers advance with them.
   void Generate(std::int16_t* out, std::size_t n);
 
-  Convention GetConvention() const { return convention_; }
   // Samples produced since the last reset.
   std::uint64_t SampleCount() const { return sample_; }
 

@@ -131,17 +131,6 @@ void Machine::MapPorts(std::uint16_t first, std::uint16_t last, PortDevice* devi
   }
 }
 
-void Machine::UnmapPorts(PortDevice* device) {
-  std::lock_guard guard(lock_);
-  std::erase_if(ports_, [device](const PortRange& r) { return r.device == device; });
-  portTable_.fill(nullptr);
-  for (const PortRange& range : ports_) {
-    for (std::uint32_t port = range.first; port <= range.last && port < portTable_.size(); ++port) {
-      if (!portTable_[port]) portTable_[port] = range.device;
-    }
-  }
-}
-
 PortDevice* Machine::Find(std::uint16_t port) {
   if (port < portTable_.size()) return portTable_[port];
   for (const PortRange& range : ports_) {

@@ -88,7 +88,6 @@ class Machine {
 
   // --- I/O bus ---
   void MapPorts(std::uint16_t first, std::uint16_t last, PortDevice* device);
-  void UnmapPorts(PortDevice* device);
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
   // count reads of port whose values are not used: the same as count In(port), each with its
