@@ -71,7 +71,6 @@ std::uint8_t Vga::ReadPort(std::uint16_t port) {
       // Reading resets the attribute controller's flip-flop; retrace bits alternate so a wait
       // for retrace never hangs.
       acExpectData = false;
-      static std::uint8_t retrace = 0;
       retrace ^= 0x09;
       return retrace;
     }

@@ -48,6 +48,8 @@ struct Vga : PortDevice {
   // Attribute controller: a write to 3C0h alternates between index and data.
   std::uint8_t acIndex = 0;
   bool acExpectData = false;
+  // Input status 1 (3DAh): the retrace bits (0 and 3) as the last read gave them.
+  std::uint8_t retrace = 0;
 
   // Counts the DAC triples completed (any entry), so a host can tell the palette moved.
   std::uint64_t dacWrites = 0;

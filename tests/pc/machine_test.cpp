@@ -55,6 +55,19 @@ TEST_F(MachineTest, AnEmptyBusReadsFFAndIgnoresWrites) {
   EXPECT_EQ(In(kPortOplIndex) & 0xE0, 0x00);  // an idle chip
 }
 
+// Each machine's VGA starts out of retrace, whatever another machine's reads left behind.
+TEST_F(MachineTest, RetraceAlternatesFromPowerOnInEveryMachine) {
+  const std::vector<std::uint8_t> expected{0x09, 0x00, 0x09};
+  for (int run = 0; run < 2; ++run) {
+    Machine fresh;
+    SetCurrent(&fresh);
+    std::vector<std::uint8_t> reads;
+    for (int i = 0; i < 3; ++i) reads.push_back(In(kPortInputStatus1) & 0x09);
+    EXPECT_EQ(reads, expected) << "machine " << run;
+  }
+  SetCurrent(&machine);
+}
+
 TEST_F(MachineTest, TimerTicksFallOnExactSamplesAtTheCount) {
   SetVector(kTimerVector, CountingHandler);
   SetCount(23863);  // loaded when the BIOS's 65536-clock period ends
