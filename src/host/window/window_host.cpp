@@ -150,7 +150,6 @@ bool WindowHost::Open() {
                              SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
                              kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) {
-    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     std::vector<std::uint32_t> icon = WindowIconPixels();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
@@ -160,6 +159,9 @@ bool WindowHost::Open() {
     // No vsync: the host paces itself at the VGA's 70 Hz and must not block in a pause.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // After the renderer: an OpenGL one makes the window anew, and X11's new window would
+    // forget the smallest size.
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   }
   if (renderer_) {
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
