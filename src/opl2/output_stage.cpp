@@ -25,7 +25,7 @@ void OutputStage::Process(std::int16_t* samples, std::size_t n) {
     const std::int32_t in = samples[i];
     // |out_| stays under 2^30 (a 16-bit swing, twice over, in 12 fraction bits), so the product
     // stays far inside 64 bits.
-    const std::int64_t sum = out_ + (std::int64_t{in - lastIn_} << kStateBits);
+    const std::int64_t sum = out_ + std::int64_t{in - lastIn_} * (std::int64_t{1} << kStateBits);
     out_ = (sum * kFactor + (std::int64_t{1} << (kFactorBits - 1))) >> kFactorBits;
     lastIn_ = in;
     const std::int64_t rounded = (out_ + (std::int64_t{1} << (kStateBits - 1))) >> kStateBits;
