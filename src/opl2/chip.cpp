@@ -434,8 +434,10 @@ void Chip::PrepareOperator(int slot, Block& block) {
         // A slow rate steps on few samples of a block; between them the level stands, unless
         // the rule acts without a step (an off level goes to the bottom, decay meets the
         // sustain level), so those samples are filled and only the stepping ones run the rule.
+        // (i may already stand at n, where a state's loop handed over on the block's last
+        // sample; a 64-bit shift by 64 is undefined, so the mask is only read before the end.)
         const std::uint64_t mask = StepMask(block, column);
-        if (4 * std::popcount(mask >> i) < n - i) {
+        if (i < n && 4 * std::popcount(mask >> i) < n - i) {
           while (i < n && state == kState) {
             att8[i] = Att8(level + attConst);
             EnvelopeSample<kState>(level, state, e.keyOn, block.steps[i][column], column, e.sustain);
