@@ -8,7 +8,8 @@ cd "$(dirname "$0")/../.."
 out=build-web/chip-speed
 mkdir -p "$out"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-sources="bench/web/chip_speed.cpp src/opl2/chip.cpp src/opl2/tables.cpp src/opl2/regstream.cpp"
+sources="bench/web/chip_speed.cpp src/opl2/chip.cpp src/opl2/output_stage.cpp src/opl2/tables.cpp
+  src/opl2/regstream.cpp"
 g++ -std=c++20 -O2 -Isrc $sources -o "$out/chip_speed"
 em++ -std=c++20 -O2 -fexceptions -Isrc $sources -sENVIRONMENT=node -sNODERAWFS -sALLOW_MEMORY_GROWTH \
   -o "$out/chip_speed.js"
