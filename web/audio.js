@@ -3,7 +3,9 @@
 // The audio worklet: plays the chip's samples (49716 Hz, the context's own rate) in the order
 // the reader sent them, and reports how many it has played (which drives the machine clock),
 // how many it lacked, and the level of what it played.
-const kReportQuanta = 64;  // a report every 64 x 128 samples, 165 ms: the page counts between
+// A report every 8192 samples (165 ms; the page counts on between them), whatever the size of
+// the render quantum.
+const kReportSamples = 8192;
 
 class ChipPlayer extends AudioWorkletProcessor {
   constructor() {
@@ -15,7 +17,7 @@ class ChipPlayer extends AudioWorkletProcessor {
     this.played = 0;
     this.underruns = 0;
     this.missing = 0;  // samples of silence played where the queue ran dry, after the first
-    this.quanta = 0;
+    this.sinceReport = 0;
     this.sumSquares = 0;
     this.levelCount = 0;
     this.peak = 0;
@@ -94,7 +96,11 @@ class ChipPlayer extends AudioWorkletProcessor {
     this.levelCount += filled;
     this.played += filled;
     for (let c = 1; c < channels.length; c++) channels[c].set(out);
-    if (++this.quanta % kReportQuanta === 0) this.Report();
+    this.sinceReport += out.length;
+    if (this.sinceReport >= kReportSamples) {
+      this.sinceReport = 0;
+      this.Report();
+    }
     return true;
   }
 }

@@ -198,7 +198,9 @@
       return;
     }
     try {
-      audioContext = new AudioContext({ sampleRate: kRate, latencyHint: 'interactive' });
+      // Half a second is queued in the worklet anyway: large buffers and a large render quantum
+      // (where the browser takes the hint) wake the audio threads eight times less often.
+      audioContext = new AudioContext({ sampleRate: kRate, latencyHint: 'playback', renderSizeHint: 1024 });
     } catch (e) {
       audioFailed = `no sound: this browser does not play audio at ${kRate} Hz`;
       return;

@@ -5,6 +5,7 @@
 // prints the best time and the multiple of real time.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,7 +23,6 @@ int main(int argc, char** argv) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(stream.sampleCount));
   opl2::Chip chip(opl2::Convention::kCard);
   double best = 1e30;
-  long checksum = 0;
   for (int round = 0; round < rounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
     chip.Reset();
@@ -31,10 +31,16 @@ int main(int argc, char** argv) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     best = std::min(best, ms);
-    checksum += out[out.size() / 2];
+  }
+  // FNV-1a over every sample of the render: builds that differ in a single bit differ here.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::int16_t sample : out) {
+    for (int shift = 0; shift < 16; shift += 8) {
+      hash = (hash ^ ((static_cast<std::uint16_t>(sample) >> shift) & 0xFFu)) * 1099511628211ull;
+    }
   }
   const double seconds = static_cast<double>(stream.sampleCount) / 49716.0;
-  std::printf("%.2f ms for %.1f s of sound: %.0fx real time (checksum %ld)\n", best, seconds,
-              seconds * 1000.0 / best, checksum);
+  std::printf("%.2f ms for %.1f s of sound: %.0fx real time (render %016llx)\n", best, seconds,
+              seconds * 1000.0 / best, static_cast<unsigned long long>(hash));
   return 0;
 }

@@ -1,12 +1,14 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The browser edition measured in headless Chromium: size, first screen, idle CPU in the menu
-// with music, key to frame. Uses the tests' puppeteer-core (npm ci in tests/web first).
+// with music (and the native window's, under Xvfb with SDL's disk audio driver, for the same
+// time), key to frame. Uses the tests' puppeteer-core (npm ci in tests/web first).
 //   node bench/web/page-metrics.mjs [SITE_DIR] [SECONDS]
 import { createRequire } from 'node:module';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -63,12 +65,55 @@ function ProcessCpu() {
       const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
       const type = (/--type=([a-z-]+)/.exec(cmd) || [null, 'browser'])[1];
       const utility = (/--utility-sub-type=([\w.]+)/.exec(cmd) || [null, ''])[1];
-      all.set(p, { type: utility ? `${type} (${utility})` : type, cpu: (Number(fields[11]) + Number(fields[12])) / tick });
+      const threads = new Map();
+      for (const t of fs.readdirSync(`/proc/${p}/task`)) {
+        try {
+          const ts = fs.readFileSync(`/proc/${p}/task/${t}/stat`, 'utf8');
+          const name = ts.slice(ts.indexOf('(') + 1, ts.lastIndexOf(')'));
+          const tf = ts.slice(ts.lastIndexOf(')') + 2).split(' ');
+          threads.set(`${t} ${name}`, (Number(tf[11]) + Number(tf[12])) / tick);
+        } catch { /* gone */ }
+      }
+      all.set(p, { type: utility ? `${type} (${utility})` : type, cpu: (Number(fields[11]) + Number(fields[12])) / tick, threads });
     } catch { /* gone */ }
     for (const c of children(p)) walk(c);
   };
   walk(pid);
   return all;
+}
+
+// CPU of the native reader in its window (Xvfb, SDL's disk audio driver pacing the sound at
+// real time), idle in the menu with music, as a share of a core; null without Xvfb.
+async function NativeWindowCpu(seconds) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornakle-native-'));
+  let xvfb = null;
+  let reader = null;
+  try {
+    const display = await new Promise((resolve) => {
+      const fdPipe = ['ignore', 'ignore', 'ignore', 'pipe'];
+      xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: fdPipe });
+      xvfb.on('error', () => resolve(null));
+      xvfb.stdio[3].on('data', (d) => resolve(':' + String(d).trim()));
+    });
+    if (!display) return null;
+    reader = spawn(path.join(root, 'build/bin/vornakle'), [], { cwd: path.join(root, 'build/issue'), stdio: 'ignore',
+      env: { ...process.env, DISPLAY: display, VORNAKLE_HOST: 'window', SDL_AUDIODRIVER: 'disk',
+        SDL_DISKAUDIOFILE: path.join(dir, 'sound.raw') } });
+    await new Promise((r) => setTimeout(r, 3000));
+    const cpu = () => {
+      const stat = fs.readFileSync(`/proc/${reader.pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return (Number(fields[11]) + Number(fields[12])) / 100;
+    };
+    const before = cpu();
+    const t0 = Date.now();
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    return (cpu() - before) / ((Date.now() - t0) / 1000);
+  } finally {
+    if (reader) reader.kill();
+    if (xvfb) xvfb.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 try {
@@ -97,6 +142,7 @@ try {
   const cpuBefore = ProcessCpu();
   const audioBefore = await page.evaluate(() => ({ ...window.vornakle.audio }));
   const framesBefore = await page.evaluate(() => window.vornakle.stats.frames);
+  const messagesBefore = await page.evaluate(() => window.vornakle.stats.messages);
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, idleSeconds * 1000));
   const elapsed = (Date.now() - t0) / 1000;
@@ -104,6 +150,7 @@ try {
   const cpuAfter = ProcessCpu();
   const audioAfter = await page.evaluate(() => ({ ...window.vornakle.audio }));
   const framesAfter = await page.evaluate(() => window.vornakle.stats.frames);
+  const messagesAfter = await page.evaluate(() => window.vornakle.stats.messages);
   console.log(`idle in the menu with music, ${elapsed.toFixed(1)} s:`);
   for (const name of ['TaskDuration', 'ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration']) {
     if (name in after) {
@@ -117,8 +164,31 @@ try {
     if (!was) continue;
     byType.set(now.type, (byType.get(now.type) || 0) + now.cpu - was.cpu);
   }
+  // Where the renderer's time goes, thread by thread (the main thread, the audio worklet's
+  // thread, the compositor...).
+  const threadCpu = new Map();
+  for (const [pid, now] of cpuAfter) {
+    const was = cpuBefore.get(pid);
+    if (!was || now.type !== 'renderer') continue;
+    for (const [id, cpu] of now.threads) {
+      const name = id.slice(id.indexOf(' ') + 1);
+      threadCpu.set(name, (threadCpu.get(name) || 0) + cpu - (was.threads.get(id) || 0));
+    }
+  }
+  for (const [name, cpu] of [...threadCpu].sort((a, b) => b[1] - a[1]).slice(0, 6)) {
+    if (cpu > 0) console.log(`    renderer thread ${name}: ${(100 * cpu / elapsed).toFixed(2)}% of a core`);
+  }
+  let pageCpu = 0;
   for (const [type, cpu] of byType) {
     console.log(`  /proc ${type}: ${(100 * cpu / elapsed).toFixed(2)}% of a core`);
+    pageCpu += cpu;
+  }
+  console.log(`  all of Chromium: ${(100 * pageCpu / elapsed).toFixed(2)}% of a core; ` +
+    `${((messagesAfter - messagesBefore) / elapsed).toFixed(1)} sample messages to the worklet a second`);
+  const native = await NativeWindowCpu(idleSeconds);
+  if (native !== null) {
+    console.log(`  the native window, same time: ${(100 * native).toFixed(2)}% of a core; ` +
+      `the page ${(pageCpu / elapsed / native).toFixed(1)}x that`);
   }
   console.log(`  pictures drawn: ${((framesAfter - framesBefore) / elapsed).toFixed(1)} a second`);
   const played = audioAfter.played - audioBefore.played;
