@@ -175,6 +175,42 @@ TEST_F(TerminalHost, LaptopKeysReachTheProgramAsTheKeysTheyStandFor) {
   ExpectRestored(tmux, "0");
 }
 
+TEST_F(TerminalHost, TheWheelScrollsAndTheVolumeShowsInTheTitle) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux));
+  // Mouse reporting is on while the program runs: the wheel's notches come as Up and Down.
+  EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}"), "1");
+  tmux.Keys("-H 1b 5b 3c 36 34 3b 31 30 3b 35 4d 1b 5b 3c 36 35 3b 31 30 3b 35 4d");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800 5000")) << tmux.Capture();
+  // Mute and volume keys reach no program; the level shows in the title for a moment, and the
+  // title before it comes back.
+  const std::string title = tmux.Format("#{pane_title}");
+  tmux.Keys("M-m");
+  EXPECT_TRUE(WaitUntil([&] { return tmux.Format("#{pane_title}") == "vornakle: muted"; }))
+      << tmux.Format("#{pane_title}");
+  tmux.Keys("M-Down C-S-Down");
+  EXPECT_TRUE(WaitUntil([&] { return tmux.Format("#{pane_title}") == "vornakle: volume 80%"; }))
+      << tmux.Format("#{pane_title}");
+  EXPECT_TRUE(WaitUntil([&] { return tmux.Format("#{pane_title}") == title; }))
+      << tmux.Format("#{pane_title}");
+  tmux.Keys("Up");
+  ASSERT_TRUE(tmux.WaitForText("KEYS  4800 5000 4800")) << tmux.Capture();
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  EXPECT_EQ(tmux.Format("#{mouse_sgr_flag}#{mouse_standard_flag}"), "00");
+}
+
+TEST_F(TerminalHost, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(StartDemo(tmux, "", std::string(kTerminalEnvironment) + " TERM=vt220"));
+  ASSERT_TRUE(tmux.WaitForText("KEYS"));
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  const std::string pane = tmux.Capture();
+  EXPECT_EQ(pane.find("HOST DEMO"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("demo bye"), std::string::npos) << pane;
+}
+
 TEST_F(TerminalHost, CtrlZSuspendsAndFgRedraws) {
   Tmux tmux(80, 25);
   ASSERT_TRUE(StartDemo(tmux));

@@ -280,14 +280,21 @@ bool TerminalHost::Open() {
   for (const std::string& name : TerminfoKeys::Names()) {
     if (const char* value = Capability(name.c_str())) terminfo_.Add(name, value);
   }
-  // The volume is shown in the status line where terminfo has one, else in the title.
+  // The volume is shown in the title in xterm's family, which keeps the title before it on a
+  // stack; elsewhere in the status line, where terminfo has one.
   levelBegin_.clear();
   levelOn_.clear();
   levelOff_.clear();
   levelHide_.clear();
   const char* toStatus = Capability("tsl");
   const char* fromStatus = Capability("fsl");
-  if (tigetflag(const_cast<char*>("hs")) > 0 && toStatus && fromStatus) {
+  if (family) {
+    // Where there is no stack, the title is left as the program's name.
+    levelBegin_ = "\x1b[22;0t";
+    levelOn_ = "\x1b]2;";
+    levelOff_ = "\x07";
+    levelHide_ = "\x1b]2;vornakle\x07\x1b[23;0t";
+  } else if (tigetflag(const_cast<char*>("hs")) > 0 && toStatus && fromStatus) {
     if (const char* moved = tiparm(toStatus, 0)) AppendPadded(levelOn_, moved);
     AppendPadded(levelOff_, fromStatus);
     if (const char* hide = Capability("dsl")) {
@@ -295,13 +302,6 @@ bool TerminalHost::Open() {
     } else {
       levelHide_ = levelOn_ + levelOff_;
     }
-  } else if (family) {
-    // The title pushed onto xterm's title stack and popped back; where there is no stack the
-    // title is left as the program's name.
-    levelBegin_ = "\x1b[22;0t";
-    levelOn_ = "\x1b]2;";
-    levelOff_ = "\x07";
-    levelHide_ = "\x1b]2;vornakle\x07\x1b[23;0t";
   }
 
   restoreLength = 0;
