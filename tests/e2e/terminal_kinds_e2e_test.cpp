@@ -146,7 +146,7 @@ TEST_F(TerminalKinds, UnknownTerminalsGetTheBuiltInProfile) {
   }
 }
 
-TEST_F(TerminalKinds, EightColourXtermsGetBrightColoursByNumberAndBlackMargins) {
+TEST_F(TerminalKinds, EightColourEntriesGetBrightColoursByNumberAndBlackMargins) {
   struct Case {
     std::string term;
     std::string title;   // the title's SGR as tmux reports it
@@ -155,6 +155,13 @@ TEST_F(TerminalKinds, EightColourXtermsGetBrightColoursByNumberAndBlackMargins) 
   const Case cases[] = {
       {"xterm", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
       {"screen", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      // Other emulators' own eight-colour entries, and those without colours: bold would be
+      // drawn as bold black there, and dark grey would vanish.
+      {"mlterm", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      {"putty", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      {"st", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      {"ansi", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
+      {"vt100", "\x1b[93m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
       // The Linux console has no bright colours: bold draws them there.
       {"linux", "\x1b[1m\x1b[33m\x1b[44mHOST DEMO", "\x1b[30m\x1b[40m"},
       {"tmux-256color", "\x1b[38;5;227m\x1b[48;5;19mHOST DEMO", "\x1b[38;5;16m\x1b[48;5;16m"},
@@ -269,6 +276,20 @@ TEST_F(TerminalKinds, WithoutUtf8TheLineDrawingSetDrawsTheBoxes) {
   const std::string pane = tmux.CaptureJoined();
   EXPECT_EQ(Count(pane, "not UTF-8"), 1) << pane;
   EXPECT_NE(pane.find("run the reader in a UTF-8 locale"), std::string::npos) << pane;
+}
+
+TEST_F(TerminalKinds, Utf8CanBeSaidWhereTheLocaleDoesNot) {
+  // ssh into a machine whose locale is C, from a UTF-8 terminal.
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.ok());
+  RunDemo(tmux, "LANG=C LC_ALL=C TERM=xterm VORNAKLE_UTF8=1");
+  ASSERT_TRUE(tmux.WaitForText("END"));
+  const std::vector<std::string> rows = tmux.Rows();
+  ASSERT_GE(rows.size(), 6u);
+  EXPECT_EQ(rows[5].substr(0, 9), "\u2514\u2534\u252c") << tmux.Capture();
+  tmux.Keys("Escape");
+  ExpectRestored(tmux, "0");
+  EXPECT_EQ(tmux.CaptureJoined().find("not UTF-8"), std::string::npos) << tmux.CaptureJoined();
 }
 
 TEST_F(TerminalKinds, KeysBeyondTheBiosBufferAreDropped) {
