@@ -144,6 +144,11 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
   vornakle::PlayerState state;
   vornakle::PlayerStart(vornakle::Module{module.data(), static_cast<std::uint16_t>(module.size())},
                         &state, 0);
+  // Ticks count timer interrupts in 64 bits; each one has its entry in recorder.ticks, so a tick
+  // seen fits the vector's index on every target.
+  auto tickAt = [&recorder](std::uint64_t tick) -> const Tick& {
+    return recorder.ticks.at(static_cast<std::size_t>(tick));
+  };
   LoopFinder finder;
   std::uint64_t loopTick = 0;   // the first tick of the first pass
   std::uint64_t passTicks = 0;  // 0 until the loop is found
@@ -165,7 +170,7 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
       }
     } else if (tick >= loopTick + passTicks && (tick - loopTick) % passTicks == 0) {
       const std::uint64_t passes = (tick - loopTick) / passTicks;
-      if (length.seconds ? recorder.ticks[tick].sample >= target : passes >= length.passes) endTick = tick;
+      if (length.seconds ? tickAt(tick).sample >= target : passes >= length.passes) endTick = tick;
     }
   }
   vornakle::PlayerStop();
@@ -182,13 +187,13 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
     return RecordFor(module, target);
   }
   TuneLog log;
-  const Tick& end = recorder.ticks[endTick];
+  const Tick& end = tickAt(endTick);
   const std::uint64_t passes = (endTick - loopTick) / passTicks;
-  const Tick& last = recorder.ticks[endTick - passTicks];
+  const Tick& last = tickAt(endTick - passTicks);
   recorder.writes.resize(end.firstWrite);  // the next pass begins with the end tick
   log.writes = std::move(recorder.writes);
   log.endSample = end.sample;
-  log.loop = LogLoop{last.sample, last.firstWrite, passTicks, recorder.ticks[loopTick].sample, passes};
+  log.loop = LogLoop{last.sample, last.firstWrite, passTicks, tickAt(loopTick).sample, passes};
   return log;
 }
 

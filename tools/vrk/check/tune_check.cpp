@@ -133,7 +133,8 @@ std::vector<std::int16_t> Replay(const std::vector<TimedWrite>& writes, std::siz
   std::vector<std::int16_t> out(samples);
   std::size_t done = 0;
   for (const TimedWrite& w : writes) {
-    const std::size_t at = std::min<std::uint64_t>(w.sample, samples);
+    // No more than samples, so it fits a size_t on every target.
+    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(w.sample, samples));
     if (at > done) {
       chip.Generate(out.data() + done, at - done);
       done = at;
