@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   vrk::InstallEndSignals();
   CLI::App app{"vrk: the Vornakle 00h toolbox (build the issue, export its music, screens and traces)"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "vrk 0.1");
+  app.set_version_flag("--version", "vrk " VORNAKLE_VERSION);
   for (vrk::SetupFunction setup : vrk::Registry()) setup(app);
   try {
     app.parse(argc, argv);
