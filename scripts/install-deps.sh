@@ -28,6 +28,14 @@ $SUDO apt-get install -y -qq --no-install-recommends chromium >/dev/null
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
 fi
+# The 32-bit build (scripts/test-i686.sh): Debian's i686 cross compilers and the i386 libraries
+# of every host and test, as multiarch packages.
+$SUDO dpkg --add-architecture i386
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends gcc-i686-linux-gnu g++-i686-linux-gnu \
+  libsdl2-dev:i386 libasound2-dev:i386 libncurses-dev:i386 libpng-dev:i386 zlib1g-dev:i386 \
+  libebur128-dev:i386 libfmt-dev:i386 nettle-dev:i386 libgtest-dev:i386 libgmock-dev:i386 \
+  libbenchmark-dev:i386 >/dev/null
 # To build, check and install the Debian package (scripts/test-package.sh).
 $SUDO apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends fakeroot >/dev/null
