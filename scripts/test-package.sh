@@ -2,10 +2,13 @@
 # SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 # SPDX-License-Identifier: MIT
 # Builds what a user installs and checks it as Debian's tools do: an install into a scratch
-# prefix as a user who is not root, the desktop entry, the metainfo and the manual pages through
-# their validators, the Debian package through lintian; then, as root, installs the package on
-# this machine with apt-get, runs the installed reader and toolbox from an empty directory,
-# tries the completion, and removes the package again, checking that nothing is left behind.
+# prefix as a user who is not root, then moved to another prefix, where the reader must still
+# find its issue; the desktop entry, the metainfo and the manual pages through their
+# validators; the Debian packages through lintian, and a second build of them from a copy of
+# the source in another folder under umask 002, which must give the same bytes; then, as root,
+# installs the packages on this machine with apt-get, runs the installed reader and toolbox from
+# an empty directory, tries the completion, and removes the packages again, checking that
+# nothing is left behind.
 #
 #   sh scripts/test-package.sh [BUILD_DIR]    (default build-package)
 set -eu
@@ -18,8 +21,10 @@ chmod 755 "$scratch"
 fail() { echo "test-package: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-step "building the package (scripts/build-package.sh)"
-deb=$(sh scripts/build-package.sh "$build")
+step "building the packages (scripts/build-package.sh)"
+debs=$(sh scripts/build-package.sh "$build")
+deb=$(echo "$debs" | grep '/vornakle_')
+tools_deb=$(echo "$debs" | grep '/vornakle-tools_')
 
 step "cmake --install into a scratch prefix, not as root"
 prefix=$scratch/prefix
@@ -39,17 +44,33 @@ else
   cmake --install "$build" --prefix "$prefix" >/dev/null
 fi
 id=org.vornakle.vornakle
-for f in bin/vornakle bin/vrk share/vornakle/m-vrk00h.dat share/applications/$id.desktop \
+for f in games/vornakle bin/vrk share/vornakle/m-vrk00h.dat share/applications/$id.desktop \
     share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
     share/man/man6/vornakle.6.gz share/man/man1/vrk.1.gz \
-    share/bash-completion/completions/vrk share/doc/vornakle/README.md \
-    share/doc/vornakle/copyright; do
+    share/bash-completion/completions/vrk share/doc/vornakle/README.md.gz \
+    share/doc/vornakle/NEWS.md.gz share/doc/vornakle/changelog.gz share/doc/vornakle/copyright \
+    share/doc/vornakle-tools/copyright share/doc/vornakle-tools/changelog.gz; do
   [ -s "$prefix/$f" ] || fail "cmake --install left out $f"
 done
 for size in 16 22 24 32 48 64 128 256; do
   f=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
   identify -format '%wx%h' "$f" | grep -qx "${size}x$size" || fail "$f is not ${size}x$size"
 done
+
+step "the install moved to another prefix still reads its issue"
+moved=$scratch/moved
+mv "$prefix" "$moved"
+if [ -e /usr/share/vornakle/m-vrk00h.dat ]; then
+  echo "   (an issue is installed in /usr/share/vornakle: the move proves less here)"
+fi
+mkdir "$scratch/empty-moved"
+(cd "$scratch/empty-moved" && env -i PATH=/usr/bin:/bin HOME="$scratch" "$moved/games/vornakle" -a >/dev/null) ||
+  fail "the moved reader ended with $? (its issue not found)"
+(cd "$top/$build/issue" && "$top/$build/bin/vornakle" -a >/dev/null)
+cmp "$scratch/empty-moved/m-vrk00h.txt" "$top/$build/issue/m-vrk00h.txt" ||
+  fail "the moved install's text edition differs from the built one"
+rm "$top/$build/issue/m-vrk00h.txt"
+prefix=$moved
 
 step "validators"
 desktop-file-validate "$prefix/share/applications/$id.desktop"
@@ -66,16 +87,41 @@ for command in $("$build/bin/vrk" --help | sed -n '/^Subcommands:/,$p' | awk 'NR
     fail "vrk(1) has no section for $command"
 done
 
-step "the Debian package"
-[ "$(echo "$deb" | wc -l)" = 1 ] || fail "expected one package, found: $deb"
-case $(basename "$deb") in
-  vornakle_"$(dpkg-deb -f "$deb" Version)"_"$(dpkg --print-architecture)".deb) ;;
-  *) fail "unexpected package name $deb" ;;
-esac
-dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "Depends lacks the shared libraries"
-# Errors and warnings fail; what the package overrides is justified in its overrides file.
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+step "the Debian packages"
+[ "$(echo "$debs" | wc -l)" = 2 ] && [ -n "$deb" ] && [ -n "$tools_deb" ] ||
+  fail "expected the packages vornakle and vornakle-tools, found: $debs"
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "vornakle_${version}_$arch.deb" ] || fail "unexpected package name $deb"
+[ "$(basename "$tools_deb")" = "vornakle-tools_${version}_$arch.deb" ] ||
+  fail "unexpected package name $tools_deb"
+# One version everywhere: CMake's, the changelog's, the news' latest, vrk's.
+[ "$(dpkg-parsechangelog -l dist/changelog -S Version)" = "$version" ] ||
+  fail "dist/changelog's latest version is not $version"
+[ "$(sed -n 's/^## //p' NEWS.md | head -1)" = "$version" ] || fail "NEWS.md's latest is not $version"
+[ "$("$build/bin/vrk" --version)" = "vrk $version" ] || fail "vrk --version is not $version"
+# The reader depends on what it links, the toolbox's libraries are the toolbox's.
+dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the reader's Depends lacks its libraries"
+! dpkg-deb -f "$deb" Depends | grep -q ebur128 || fail "the reader depends on the toolbox's libraries"
+dpkg-deb -f "$tools_deb" Depends | grep -q ebur128 || fail "vrk's Depends lacks its libraries"
+dpkg-deb -c "$deb" | grep ' ./usr/games/vornakle$' >/dev/null || fail "the reader is not in /usr/games"
+dpkg-deb -c "$tools_deb" | grep ' ./usr/bin/vrk$' >/dev/null || fail "vrk is not in /usr/bin"
+# Everything lintian says fails, to its pedantic tags; nothing is overridden.
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$deb" "$tools_deb" 2>&1 |
+  grep -v 'running with root privileges' || true
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$deb" "$tools_deb" >/dev/null 2>&1 ||
+  fail "lintian has something to say"
+
+step "a second build in another folder, under umask 002, gives the same packages"
+copy=$scratch/source-copy
+mkdir "$copy"
+git ls-files -z | xargs -0 tar -cf - | tar -xf - -C "$copy"
+debs2=$(umask 002 && sh "$copy/scripts/build-package.sh" "$copy/build-again")
+for built in $debs; do
+  again=$(echo "$debs2" | grep "/$(basename "$built")\$") || fail "the second build made no $(basename "$built")"
+  cmp "$built" "$again" || fail "$(basename "$built") differs between two builds"
+done
+rm -rf "$copy"
 
 if [ "$(id -u)" != 0 ]; then
   echo "== not root: the package is not installed on this machine"
@@ -86,17 +132,17 @@ if dpkg -s vornakle >/dev/null 2>&1; then
   exit 0
 fi
 
-step "apt-get install ./$(basename "$deb")"
+step "apt-get install ./$(basename "$deb") ./$(basename "$tools_deb")"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "$top/$deb" >/dev/null
-installed=$(dpkg -L vornakle)
-remove() { apt-get remove -y -qq --purge vornakle >/dev/null; }
+apt-get install -y -qq "$top/$deb" "$top/$tools_deb" >/dev/null
+installed=$(dpkg -L vornakle vornakle-tools)
+remove() { apt-get remove -y -qq --purge vornakle vornakle-tools >/dev/null; }
 trap 'remove; rm -rf "$scratch"' EXIT
 
 step "the installed reader writes the text edition in an empty directory"
 empty=$scratch/empty
 mkdir "$empty"
-(cd "$empty" && env -i PATH=/usr/bin:/bin HOME="$scratch" vornakle -a >"$scratch/out.txt") ||
+(cd "$empty" && env -i PATH=/usr/bin:/bin:/usr/games HOME="$scratch" vornakle -a >"$scratch/out.txt") ||
   fail "vornakle -a ended with $?"
 grep -q '^Text version... robi sie ;]' "$scratch/out.txt" || fail "no text edition line: $(cat "$scratch/out.txt")"
 [ "$(ls "$empty")" = m-vrk00h.txt ] || fail "vornakle -a left: $(ls "$empty")"
@@ -105,8 +151,9 @@ grep -q '^Text version... robi sie ;]' "$scratch/out.txt" || fail "no text editi
 cmp "$empty/m-vrk00h.txt" "$top/$build/issue/m-vrk00h.txt" || fail "the installed issue differs from the built one"
 rm "$top/$build/issue/m-vrk00h.txt"
 
-step "vrk --help, man, completion"
+step "vrk --help, --version, man, completion"
 vrk --help | grep -q build-issue || fail "vrk --help lists no commands"
+[ "$(vrk --version)" = "vrk $version" ] || fail "the installed vrk --version is not $version"
 if grep -qs '^path-exclude=*/usr/share/man/' /etc/dpkg/dpkg.cfg.d/*; then
   echo "   (dpkg on this machine is set to leave manual pages out: man is not tried)"
 else
@@ -127,11 +174,11 @@ echo "$completed" | sed -n 1p | grep -qx 'render' &&
   echo "$completed" | sed -n 2p | grep -qw -- '--format' &&
   echo "$completed" | sed -n 3p | grep -qw 'png' || fail "vrk completion gave: $completed"
 
-step "apt-get remove --purge vornakle"
+step "apt-get remove --purge vornakle vornakle-tools"
 remove
 trap 'rm -rf "$scratch"' EXIT
 for f in $installed; do
-  case $f in /usr | /usr/bin | /usr/share | /usr/share/*/ | /.) continue ;; esac
+  case $f in /usr | /usr/bin | /usr/games | /usr/share | /usr/share/*/ | /.) continue ;; esac
   if [ -f "$f" ]; then fail "$f is still there after the package was removed"; fi
 done
 [ ! -e /usr/share/vornakle ] || fail "/usr/share/vornakle is still there"

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "host/common/host.h"
 #include "issue/issue_file.h"
@@ -29,6 +33,25 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
+// The installed copy of the issue: share/vornakle as it lies from the program's own folder
+// (VORNAKLE_ISSUE_DIR_FROM_PROGRAM, "../share/vornakle" beside bin or games), so an install
+// moved to another prefix or unpacked anywhere still finds its issue; else the folder the build
+// was configured for.
+std::string InstalledIssueFolder(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error && argv0 && std::strchr(argv0, '/')) {
+    error.clear();
+    program = fs::absolute(argv0, error);
+  }
+  if (!error && !program.empty()) {
+    const fs::path beside = (program.parent_path() / VORNAKLE_ISSUE_DIR_FROM_PROGRAM).lexically_normal();
+    if (fs::exists(beside / vornakle::kIssueFileName, error)) return beside.string();
+  }
+  return VORNAKLE_ISSUE_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +68,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<host::HostBase> host = host::ChooseHost(machine, hostOptions);
   // The installed copy of the issue: the reader's second place to look, after the current
   // directory.
-  vornakle::SetInstalledIssueFolder(VORNAKLE_ISSUE_DIR);
+  vornakle::SetInstalledIssueFolder(InstalledIssueFolder(argc > 0 ? argv[0] : nullptr));
   return launch::RunReader(machine, *host, argc, argv);
 }
