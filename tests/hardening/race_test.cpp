@@ -82,11 +82,14 @@ class OutputRace : public ::testing::Test {
       return text;
     };
     ASSERT_EQ(Shell("cd " + run + " && " + withName(race.before)), 0);
-    const std::string call(race.pauseIn, std::string(race.pauseIn).find(':'));
+    // A 32-bit C library looks at a name with statx (64-bit times), a 64-bit one with newfstatat.
+    std::string pauseIn = race.pauseIn;
+    if (sizeof(void*) == 4 && pauseIn.rfind("newfstatat:", 0) == 0) pauseIn.replace(0, 10, "statx");
+    const std::string call(pauseIn, 0, pauseIn.find(':'));
     const std::string log = (dir / "strace.log").string();
     // Held for a second at the first such call on the name; the swap waits for it.
     const std::string traced = "cd " + run + " && timeout 60 strace -f -o " + log + " -P " + name +
-                               " -e trace=" + call + " -e inject=" + race.pauseIn +
+                               " -e trace=" + call + " -e inject=" + pauseIn +
                                "=1000000:when=1 " + program + " >../out 2>&1";
     std::thread swapper([&] {
       for (int i = 0; i < 400 && Slurp(log).find(call + "(") == std::string::npos; ++i) {
