@@ -12,6 +12,7 @@
   const kHeight = 400;
   const { Mirror } = window.VornakleMirror;
   const { Place, KeyName, KeysTo, KeysToArticle, ArticleOfHash } = window.VornaklePlace;
+  const { FetchCounted, LoadScript, Stamp, Download, FourByThree, Fit } = window.VornakleTools;
 
   const params = new URLSearchParams(location.search);
   const music = !params.has('n');
@@ -66,7 +67,8 @@
       try { localStorage.setItem('vornakle.' + name, JSON.stringify(value)); } catch (e) { /* private mode */ }
     },
   };
-  const savedPlace = store.get('place', null);
+  // Where the last run left off, as it stood when this run began.
+  let savedPlace = store.get('place', null);
   let volume = Math.min(1, Math.max(0, Number(store.get('volume', 1)) || 0));
   let muted = store.get('muted', false) === true;
 
@@ -87,57 +89,11 @@
     $('progress-text').textContent = total > 0 ? `loading: ${kb(loaded)} of ${kb(total)}` : `loading: ${kb(loaded)}`;
   }
 
-  // Fetches a file, counting its bytes into the loading bar; its HTTP status when it fails.
-  async function fetchCounted(name, options) {
-    let response;
-    try {
-      response = await fetch(name, options);
-    } catch (e) {
-      return { ok: false, why: 'no connection' };
-    }
-    if (!response.ok) return { ok: false, why: String(response.status) };
-    const length = Number(response.headers.get('Content-Length')) || 0;
-    page.load.total += length;
-    showProgress();
-    if (!response.body || !response.body.getReader) {
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      page.load.loaded += bytes.length;
-      showProgress();
-      return { ok: true, bytes };
-    }
-    const reader = response.body.getReader();
-    const parts = [];
-    let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      size += value.length;
-      page.load.loaded += value.length;
-      if (!length) page.load.total += value.length;
-      showProgress();
-    }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) { bytes.set(part, at); at += part.length; }
-    return { ok: true, bytes };
-  }
-
-  function loadScript(src) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = src;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`${src} could not be loaded`));
-      document.head.appendChild(script);
-    });
-  }
-
   async function loadFiles() {
     const [code, issue] = await Promise.all([
-      fetchCounted('vornakle.wasm'),
-      fetchCounted('m-vrk00h.dat', { cache: 'no-cache' }),
-      loadScript('vornakle.js'),
+      FetchCounted('vornakle.wasm', {}, page.load, showProgress),
+      FetchCounted('m-vrk00h.dat', { cache: 'no-cache' }, page.load, showProgress),
+      LoadScript('vornakle.js'),
     ]);
     if (!code.ok) throw new Error(`the reader could not be loaded (${code.why}): reload the page to try again`);
     wasmModule = await WebAssembly.compile(code.bytes);
@@ -310,7 +266,7 @@
     }
     continueButton.hidden = true;
     clearTimeout(placeTimer);
-    placeTimer = setTimeout(() => store.set('place', place.Save()), 300);
+    placeTimer = setTimeout(() => { placeTimer = 0; store.set('place', place.Save()); }, 300);
   }
 
   function queueKey(text, modifiers) {
@@ -390,6 +346,11 @@
   };
 
   function startReader(thenKeys = []) {
+    if (placeTimer) {  // the last run's place, not yet written
+      clearTimeout(placeTimer);
+      store.set('place', place.Save());
+    }
+    savedPlace = store.get('place', null);
     page.state = 'running';
     page.exitCode = null;
     page.output = '';
@@ -572,53 +533,12 @@
   $('screenshot').addEventListener('click', () => takeScreenshot());
   $('copy').addEventListener('click', () => copyText());
 
-  function stamp() {
-    const d = new Date();
-    const two = (n) => String(n).padStart(2, '0');
-    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
-  }
-  function download(blob, name) {
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
-  }
-  // The 720 x 540 picture as the window's screenshot makes it: each of its rows the area-weighted
-  // mix of the one or two picture rows it covers.
-  function fourByThree() {
-    const from = screen.getImageData(0, 0, kWidth, kHeight).data;
-    const out = new ImageData(kWidth, 540);
-    const o = out.data;
-    for (let y = 0; y < 540; y++) {
-      const top = y * 20;
-      const first = Math.floor(top / 27);
-      const second = Math.min(first + 1, kHeight - 1);
-      const w2 = Math.max(0, top + 20 - (first + 1) * 27);
-      const w1 = 20 - w2;
-      for (let x = 0; x < kWidth; x++) {
-        const a = (first * kWidth + x) * 4;
-        const b = (second * kWidth + x) * 4;
-        const d = (y * kWidth + x) * 4;
-        for (let c = 0; c < 3; c++) o[d + c] = Math.floor((from[a + c] * w1 + from[b + c] * w2 + 10) / 20);
-        o[d + 3] = 255;
-      }
-    }
-    const scaled = document.createElement('canvas');
-    scaled.width = kWidth;
-    scaled.height = 540;
-    scaled.getContext('2d').putImageData(out, 0, 0);
-    return scaled;
-  }
-  page.fourByThree = fourByThree;
   function takeScreenshot() {
     if (page.stats.frames === 0) return;
-    const name = `vornakle-${stamp()}`;
-    canvas.toBlob((blob) => download(blob, `${name}.png`), 'image/png');
-    fourByThree().toBlob((blob) => download(blob, `${name}-4x3.png`), 'image/png');
+    const name = `vornakle-${Stamp()}`;
+    canvas.toBlob((blob) => Download(blob, `${name}.png`), 'image/png');
+    FourByThree(screen.getImageData(0, 0, kWidth, kHeight).data)
+      .toBlob((blob) => Download(blob, `${name}-4x3.png`), 'image/png');
     setStatus(`screenshot: ${name}.png and ${name}-4x3.png`);
   }
   async function copyText() {
@@ -674,7 +594,7 @@
     if (!wasmModule) setStatus('text edition: waiting for the reader to load...');
     try {
       const bytes = await runTextEdition();
-      download(new Blob([bytes], { type: 'text/plain' }), 'm-vrk00h.txt');
+      Download(new Blob([bytes], { type: 'text/plain' }), 'm-vrk00h.txt');
       setStatus('text edition: m-vrk00h.txt');
     } catch (e) {
       setStatus('text edition: ' + (e && e.message ? e.message : e));
@@ -686,37 +606,22 @@
   });
 
   // --- layout -----------------------------------------------------------------------------------
-  // The screen at 4:3, as large as the room above the key bar allows: in whole device pixels
-  // of the picture (3 x 4, 5 x 7, 6 x 8... times 720 x 400, each near 4:3) when one fits, else
-  // at the largest 4:3 size, its pixels kept hard.
-  const kWholeFactors = [[6, 8], [5, 7], [3, 4]];
+  // The screen as large as the room above the key bar allows (tools.js's Fit).
   function layout() {
     const display = $('display');
     const full = document.fullscreenElement === stage;
-    const bar = $('key-bar').offsetHeight + 6;
+    // A portrait phone's key bar takes the room the screen leaves: the screen is sized first.
+    const portrait = touch.matches && innerHeight > innerWidth;
+    const bar = portrait ? 3 * 62 : $('key-bar').offsetHeight + 6;
     const above = full ? 0 : stage.offsetTop;
-    const below = full ? 0 : $('tools').offsetHeight + 6;
-    const width = stage.clientWidth || innerWidth;
-    const height = Math.max(150, innerHeight - above - bar - below);
-    const dpr = devicePixelRatio || 1;
-    let w = 0;
-    let h = 0;
-    for (const [x, y] of kWholeFactors) {
-      if (kWidth * x / dpr <= width && kHeight * y / dpr <= height) {
-        w = kWidth * x / dpr;
-        h = kHeight * y / dpr;
-        break;
-      }
-    }
-    const whole = w > 0;
-    if (!whole) {
-      w = Math.floor(Math.min(width, height * 4 / 3));
-      h = Math.floor(w * 3 / 4);
-    }
-    display.style.width = `${w}px`;
-    display.style.height = `${h}px`;
-    display.classList.toggle('whole', whole);
-    page.layout = { width: w, height: h, whole };
+    // On a short screen (a phone on its side) the tools wait below, a scroll away.
+    const below = full || innerHeight < 500 ? 0 : $('tools').offsetHeight + 6;
+    const room = Fit(stage.clientWidth || innerWidth, Math.max(150, innerHeight - above - bar - below),
+      devicePixelRatio || 1);
+    display.style.width = `${room.width}px`;
+    display.style.height = `${room.height}px`;
+    display.classList.toggle('whole', room.whole);
+    page.layout = room;
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
