@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // vrk check-tune: plays a tune through the chip and reports what a careful listener measures:
-// loudness, peak, loop length, each channel's level, notes that ring on too long and cuts at
+// loudness, peak, loop length, each channel's level and how many of its notes are heard,
+// dropouts of the mix, how much of the render is new, notes that ring on too long and cuts at
 // the loop seam. Ends with exit code 3 when a limit is broken, so that it serves as a check.
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,12 @@ struct Options {
   std::optional<double> target;
   double tolerance = 1.5;
   int lead = 0;
+  double dropout = 20;        // LU under the integrated loudness
+  double dropoutLimit = 1;    // seconds the mix may stay that far down
+  double heard = 15;          // LU from the mix within which a note is heard
+  double heardShare = 0.1;    // share of a channel's notes that must be heard
+  int minBars = 20;           // distinct bars in the render
+  int maxPlays = 6;           // plays of one pattern
 };
 
 struct Source {
@@ -142,6 +149,8 @@ int PrintReport(const Source& source, const tunecheck::Report& r, const Options&
     std::printf("\n  peak       %d of 32767 (%.1f dBFS), true peak %.1f dBTP, RMS %.1f dBFS%s\n",
                 r.samplePeak, 20 * std::log10(r.samplePeak / 32768.0), r.truePeak, r.rms,
                 mark(r.samplePeak >= 32767));
+    std::printf("  DC         %s, left out of the RMS and the loudness\n",
+                std::isfinite(r.dc) ? (Lufs(r.dc) + " dBFS").c_str() : "none");
   }
   if (r.looped) {
     std::printf("  loop       %.1f s: back to position %d row %d (first played at %.1f s) at %.1f s%s\n",
@@ -158,6 +167,40 @@ int PrintReport(const Source& source, const tunecheck::Report& r, const Options&
     if (ch == 4) std::printf("\n            ");
   }
   std::printf("\n");
+  std::printf("  heard      notes within %.0f LU of the mix, per channel (at least %.0f%%):\n            ",
+              options.heard, 100 * options.heardShare);
+  bool unheard = false;
+  for (int ch = 0; ch < tunecheck::kChannels; ++ch) {
+    const tunecheck::ChannelLevel& c = r.channels[static_cast<std::size_t>(ch)];
+    if (c.notes == 0) {
+      std::printf(" %d: -", ch + 1);
+    } else {
+      std::printf(" %d: %.0f%%", ch + 1, 100 * c.HeardShare());
+      if (c.HeardShare() < options.heardShare) {
+        std::printf("!");
+        unheard = true;
+      }
+    }
+    if (ch == 4) std::printf("\n            ");
+  }
+  std::printf("%s\n", mark(unheard));
+  if (r.dropout.seconds > 0) {
+    std::printf("  dropout    %.1f s at %.1f s more than %.0f LU under the loudness (%.0f at its deepest)%s\n",
+                r.dropout.seconds, r.dropout.start, options.dropout, r.dropout.lowest,
+                mark(r.dropout.seconds > options.dropoutLimit));
+  } else {
+    std::printf("  dropout    none: never more than %.0f LU under the loudness\n", options.dropout);
+  }
+  if (r.repetition.bars < 0) {
+    std::printf("  repetition not measured: the module's patterns cannot be read back\n");
+  } else {
+    const tunecheck::Repetition& rep = r.repetition;
+    std::printf("  repetition %d distinct bars of %d played (%.0f s new)%s; the most played bar %d times,"
+                " pattern %d %d times%s\n",
+                rep.distinctBars, rep.bars, rep.newSeconds, mark(rep.distinctBars < options.minBars),
+                rep.mostBarPlays, rep.mostPlayedPattern, rep.mostPatternPlays,
+                mark(rep.mostPatternPlays > options.maxPlays));
+  }
   if (r.leadMasked >= 0) {
     std::printf("  lead       channel %d masked by the others in %.0f%% of the frames it sounds in\n",
                 options.lead, 100 * r.leadMasked);
@@ -194,6 +237,8 @@ void Run(const Options& options) {
   check.longNoteLimit = options.limit;
   check.cutDrop = options.cut;
   check.leadChannel = options.lead;
+  check.dropoutBelow = options.dropout;
+  check.heardWithin = options.heard;
   std::vector<tunecheck::Report> reports;
   for (const Source& source : sources) {
     try {
@@ -219,8 +264,8 @@ void Setup(CLI::App& app) {
   static Options options;
   CLI::App* command = app.add_subcommand(
       "check-tune",
-      "Play a tune through the chip and check its loudness, peak, loop, channel levels, long "
-      "notes and loop seam (exit code 3 when a limit is broken)");
+      "Play a tune through the chip and check its loudness, peak, loop, channel levels, notes "
+      "heard, dropouts, repetition, long notes and loop seam (exit code 3 when a limit is broken)");
   command->add_option("FILE", options.input,
                       "a tune source (.tune), a module, or the issue file (all seven tunes, or "
                       "--tune K)")
@@ -242,6 +287,26 @@ void Setup(CLI::App& app) {
                       "loudness the tune should have, in LUFS (for the whole issue: tune 6's)");
   command->add_option("--tolerance", options.tolerance, "allowed distance from --target, in LU (default 1.5)")
       ->check(CLI::NonNegativeNumber);
+  command->add_option("--dropout", options.dropout,
+                      "the mix has dropped out where its momentary loudness falls more than this "
+                      "many LU under its integrated loudness (default 20)")
+      ->check(CLI::Range(1.0, 60.0));
+  command->add_option("--dropout-limit", options.dropoutLimit,
+                      "longest a dropout may last, in seconds (default 1)")
+      ->check(CLI::Range(0.0, 60.0));
+  command->add_option("--heard", options.heard,
+                      "a note is heard when the channel alone is within this many LU of the mix "
+                      "while it sounds (default 15)")
+      ->check(CLI::Range(0.0, 60.0));
+  command->add_option("--heard-share", options.heardShare,
+                      "share of a channel's notes that must be heard, 0 to 1 (default 0.1)")
+      ->check(CLI::Range(0.0, 1.0));
+  command->add_option("--min-bars", options.minBars,
+                      "fewest distinct 16-row bars the render may hold (default 20)")
+      ->check(CLI::Range(0, 100000));
+  command->add_option("--max-plays", options.maxPlays,
+                      "most times one pattern may play in the render (default 6)")
+      ->check(CLI::Range(1, 100000));
   command->add_option("--lead", options.lead,
                       "channel 1..9 that carries the lead: measure how often the others mask it")
       ->check(CLI::Range(1, 9));

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 // A tune checked by numbers: it plays through the same player and machine as the reader, and the
 // register writes are played again into one chip per channel, each with the other eight
-// channels keyed off, for the channels' own levels. Loudness is BS.1770 (libebur128).
+// channels keyed off, for the channels' own levels. Loudness is BS.1770 (libebur128). Every
+// sound is measured as it is rendered, a second at a time, so a long render needs no more
+// memory than the write log and a few numbers a millisecond.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -13,14 +15,17 @@
 namespace tunecheck {
 
 inline constexpr int kChannels = 9;
+inline constexpr double kMaxSeconds = 3600;
 
 struct CheckOptions {
   double seconds = 240;         // length of the render
   double longNoteLimit = 20;    // a note that sounds longer than this is reported
   double audibleBelowMix = 30;  // dB under the mix's loudness where a channel counts as silent
   double cutDrop = 20;          // dB: a fall this deep across the loop seam is a cut
+  double dropoutBelow = 20;     // LU under the integrated loudness where the mix has dropped out
+  double heardWithin = 15;      // LU: a note this close to the mix (K-weighted) is heard
   int leadChannel = 0;          // 1..9: measure how often the accompaniment masks it; 0 = no
-  bool channels = true;         // false: the mix alone (no channel levels, long notes or cuts)
+  bool channels = true;         // false: the mix alone (no channel levels, notes or cuts)
 };
 
 // A pitch as the chip plays it: F-number and block, with the nearest equal-tempered note.
@@ -46,6 +51,11 @@ struct Note {
 struct ChannelLevel {
   double loudness = 0;  // LUFS of the channel alone; -infinity when silent
   double peak = 0;      // dBFS
+  int notes = 0;        // key-ons that make a sound
+  int heardNotes = 0;   // of those, the ones within heardWithin LU of the mix while they sound
+
+  // Share of its sounding notes that are heard; 1 for a channel that plays none.
+  double HeardShare() const { return notes == 0 ? 1 : double(heardNotes) / notes; }
 };
 
 // A channel (or the mix, channel 0) whose level falls across the loop seam.
@@ -55,12 +65,31 @@ struct SeamCut {
   double afterDb = 0;   // dBFS from 5 to 20 ms after it
 };
 
+// The longest stretch in which the mix's momentary loudness (400 ms) stays under the bar.
+struct Dropout {
+  double start = 0;    // seconds
+  double seconds = 0;  // 0: the mix never falls under the bar
+  double lowest = 0;   // LU under the integrated loudness at its deepest
+};
+
+// How much of the render is new: its 16-row bars (a pattern's rows 0-15, 16-31, ...; shorter
+// where a jump cuts one), told apart by the chip writes they make, offsets and values.
+struct Repetition {
+  int bars = 0;                 // whole bars played; -1: the patterns could not be read back
+  int distinctBars = 0;         // bars whose writes had not been heard before
+  double newSeconds = 0;        // the time those first hearings take
+  int mostBarPlays = 0;         // plays of the most repeated bar
+  int mostPatternPlays = 0;     // plays of the most played pattern (entries of its order positions)
+  int mostPlayedPattern = 0;
+};
+
 struct Report {
   double seconds = 0;
   double loudness = 0;     // integrated, LUFS
   double truePeak = 0;     // dBTP
   int samplePeak = 0;      // of 32767
-  double rms = 0;          // dBFS
+  double rms = 0;          // dBFS, with the DC offset taken out first
+  double dc = 0;           // dBFS: the mean of the render, the offset the RMS leaves out
   bool looped = false;     // a row already played was reached again inside the render
   double loopFrom = 0;     // seconds: when the repeated row first played
   double loopAt = 0;       // seconds: when the song came back to it (the seam)
@@ -69,6 +98,8 @@ struct Report {
   std::array<ChannelLevel, kChannels> channels{};
   std::vector<Note> longNotes;  // heard longer than the limit, in time order
   std::vector<SeamCut> cuts;
+  Dropout dropout;
+  Repetition repetition;
   double leadMasked = -1;  // share (0..1) of the lead's frames the others mask; -1 not measured
 
   double LoopLength() const { return loopAt - loopFrom; }
