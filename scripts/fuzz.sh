@@ -8,7 +8,7 @@ set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"fuzz_issue_file fuzz_build_issue fuzz_tune_compiler fuzz_player fuzz_regstream"}
+targets=${*:-"fuzz_issue_file fuzz_build_issue fuzz_tune_compiler fuzz_player fuzz_regstream fuzz_terminal_input"}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORNAKLE_FUZZ=ON -DVORNAKLE_TESTS=OFF \
   -DVORNAKLE_BENCH=OFF "-DVORNAKLE_HOSTS=terminal;headless" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target $targets >/dev/null
@@ -34,6 +34,9 @@ if [ -f "$issue" ]; then
     offset=$((offset + size))
   done
 fi
+mkdir -p $corpus/fuzz_terminal_input  # keys as xterm, rxvt and the Linux console send them
+printf '\003\004\033[[A\033[A\033[1;5D\033O5A\033[[A\033[11~\033\033[B\033[<64;1;1M\033[M`!!\303\251q' \
+  > $corpus/fuzz_terminal_input/keys
 if [ -f "$issue" ]; then  # the issue file cut short at a few lengths
   for n in 0 1 100 5000 66890 66891 91762; do head -c $n "$issue" > $corpus/fuzz_issue_file/cut-$n; done
 fi
