@@ -33,6 +33,7 @@ class ChipPlayer extends AudioWorkletProcessor {
         this.played = 0;
         this.underruns = 0;
         this.missing = 0;
+        this.Report();
       } else if (data && data.flush) {
         // The context was stopped: what is queued would come back late, out of its time.
         // It counts as played, so the reader's clock does not wait for it.

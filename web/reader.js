@@ -358,7 +358,11 @@
     const a = page.audio;
     a.played = 0;
     a.queued = 0;
-    a.fresh = false;
+    a.at = performance.now();
+    // A running context plays the new run's samples from its first: the worklet takes the reset
+    // before them (one port, in order).
+    a.fresh = chipNode !== null && audioContext.state === 'running';
+    a.enabled = a.fresh;
     keys = [];
     script = [];
     keyTime = -1;
