@@ -25,9 +25,10 @@
 // costs nothing and a signal is noticed soon. When the end is asked for (a signal, the window
 // closed, a terminal gone or unusable, a headless script used up) it presses Escape into the
 // empty buffer (PressEscapeToEnd), the program's orderly way out, at every Idle until the
-// program has ended. Idle never advances the machine's clock: the driver does. The headless
-// host, which has no driver, is the exception by design: each of its Idles runs one virtual
-// millisecond.
+// program has ended. Idle never advances the machine's clock: the driver does. Two hosts are
+// their own driver by design: the browser host runs the clock at its waits up to what the page
+// has played, as an audio device would, and the headless host runs one virtual millisecond at
+// each Idle.
 //
 // Pause(ms): returns once ms milliseconds have passed on the host's clock (real time, or the
 // headless host's virtual time), each pause measured from where the last one ended when they
