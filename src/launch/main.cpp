@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "host/common/host.h"
+#include "host/common/signals.h"
 #include "issue/issue_file.h"
 #include "launch/run.h"
 #include "pc/machine.h"
@@ -69,5 +70,8 @@ int main(int argc, char** argv) {
   // The installed copy of the issue: the reader's second place to look, after the current
   // directory.
   vornakle::SetInstalledIssueFolder(InstalledIssueFolder(argc > 0 ? argv[0] : nullptr));
-  return launch::RunReader(machine, *host, argc, argv);
+  const int exitCode = launch::RunReader(machine, *host, argc, argv);
+  host.reset();
+  host::signals::EndByRequestedSignal();
+  return exitCode;
 }

@@ -4,8 +4,11 @@
 // shell with the terminal as it was; the runs that never wait for a key leave the terminal alone.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 
 #include "e2e_support.h"
@@ -171,6 +174,24 @@ TEST(ReaderHeadless, ClosedStandardDescriptorsDoNotReachItsFiles) {
     EXPECT_EQ(status, 0);
     const std::string text = ReadFile(dir / "m-vrk00h.txt");
     EXPECT_TRUE(text == expected) << "begins: " << text.substr(0, 40);
+  }
+}
+
+// Asked to end by a signal, the reader takes its orderly exit ("bye...", the terminal given back)
+// and then dies by that signal, so that the shell sees it was stopped.
+TEST_F(Reader, AnEndSignalIsTheOrderlyExitThenTheSignal) {
+  PutIssueFile(dir);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Tmux tmux(80, 25);
+    ASSERT_TRUE(Start(tmux, "-n"));
+    ASSERT_TRUE(tmux.WaitForText(kTitles[0])) << tmux.Capture();
+    // The program the pane's shell runs: the last of its line of descendants.
+    int pid = std::atoi(tmux.Format("#{pane_pid}").c_str());
+    for (int child; (child = std::atoi(Shell("pgrep -n -P " + std::to_string(pid)).c_str())) > 0;) pid = child;
+    kill(pid, signal);
+    ExpectRestored(tmux, std::to_string(128 + signal));
+    EXPECT_TRUE(Shows(tmux, "bye...")) << tmux.Capture();
   }
 }
 

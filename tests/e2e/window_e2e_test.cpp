@@ -219,7 +219,8 @@ TEST_F(Window, TheReaderShowsItsMenuAndEndsWithBye) {
   } else {
     reader.Signal(SIGTERM);
   }
-  EXPECT_EQ(reader.Wait(), 0);
+  // A signal's orderly end ends the process by that signal.
+  EXPECT_EQ(reader.Wait(), HaveTool("xdotool") ? 0 : 128 + SIGTERM);
   EXPECT_EQ(ReadFile(dir / "out.txt"), "Vornakle 00h\nbye...\n");
 }
 

@@ -86,4 +86,12 @@ void Uninstall() {
 
 int EndRequested() { return endSignal.load(); }
 
+void EndByRequestedSignal() {
+  const int signal = endSignal.load();
+  if (signal != SIGTERM && signal != SIGHUP && signal != SIGINT) return;
+  Uninstall();
+  restoreFunction = nullptr;  // the host has given everything back already
+  DieBy(signal);
+}
+
 }  // namespace host::signals

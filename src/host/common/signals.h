@@ -15,5 +15,9 @@ void Install(Restore restore);
 void Uninstall();
 // The signal that asked for the end, 0 while none did.
 int EndRequested();
+// Once the orderly end is over (the terminal given back, the window closed): when SIGTERM, SIGHUP
+// or SIGINT asked for it, ends the process by that signal's default action, so that a caller (a
+// shell loop, a service manager) sees the program was stopped. Returns otherwise.
+void EndByRequestedSignal();
 
 }  // namespace host::signals
