@@ -5,6 +5,10 @@
 // A failure of the file is looked at once, at the end of the whole load.
 #include "issue/article.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -33,11 +37,21 @@ std::array<std::uint8_t, 64 * 1024> readBuffer;
 struct LineReader {
   std::FILE* file = nullptr;
   bool failed = false;
+  std::uint64_t base = 0;  // the file offset of the buffer's first byte
   std::size_t at = 0;
   std::size_t filled = 0;
 
+  std::uint64_t Offset() const { return base + at; }
+  // Goes on from offset, where an earlier load of the same file left off.
+  void StartAt(std::uint64_t offset) {
+    if (::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) failed = true;
+    base = offset;
+    at = filled = 0;
+  }
+
   bool Fill() {
     if (failed || !file) return false;
+    base += filled;
     at = 0;
     filled = std::fread(readBuffer.data(), 1, readBuffer.size(), file);
     if (filled == 0) {
@@ -52,9 +66,28 @@ struct LineReader {
   }
   void Take() { ++at; }
 
+  // Where the file has a hole from here on (bytes never written, all zeros), goes on past it:
+  // a line being passed over takes zeros without looking at them, so the hole cannot hold its
+  // end. A sparse file of any length is passed over in the time its data takes.
+  void SkipHole() {
+#ifdef SEEK_DATA
+    if (failed || !file) return;
+    const int fd = ::fileno(file);
+    const std::uint64_t here = Offset();
+    off_t data = ::lseek(fd, static_cast<off_t>(here), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) {
+      struct stat info {};
+      data = ::fstat(fd, &info) == 0 ? info.st_size : -1;  // a hole to the end
+    }
+    // Where the file system cannot tell (or the call fails), the bytes are read as they come.
+    StartAt(data > static_cast<off_t>(here) ? static_cast<std::uint64_t>(data) : here);
+#endif
+  }
+
   // Consumes the rest of the line and its end; stops in front of 1Ah and at the end.
   void PassLine() {
-    for (;;) {
+    for (bool first = true;; first = false) {
+      if (at == filled && !first) SkipHole();
       if (at == filled && !Fill()) return;
       const std::uint8_t* begin = readBuffer.data() + at;
       const std::size_t left = filled - at;
@@ -135,13 +168,25 @@ void ReadArticleLines(std::int16_t count, std::int16_t skip) {
   LineReader reader;
   reader.file = OpenIssueFile();
   if (!reader.file) reader.failed = true;
-  for (int i = 0; i < skip + kLeadingLines; ++i) reader.PassLine();
+  // The lines in front are those an earlier load passed over or read already, when it left off
+  // no later than where this one starts: the bytes are the same, so they need not be scanned
+  // again (a long issue file without a line end would otherwise be read through once a load).
+  int passed = 0;
+  std::uint64_t offset = 0;
+  if (reader.file && RecallLinePosition(reader.file, passed, offset) &&
+      passed <= skip + kLeadingLines) {
+    reader.StartAt(offset);
+  } else {
+    passed = 0;
+  }
+  for (int i = passed; i < skip + kLeadingLines; ++i) reader.PassLine();
   ArticleLine line;
   for (std::int16_t j = 1; j <= count; ++j) {
     reader.ReadLine(line);
     DecodeLine(j, line);
     if (j <= kLineBufferLines) lineBuffer[static_cast<std::size_t>(j)] = line;
   }
+  if (reader.file && !reader.failed) RememberLinePosition(reader.file, skip + kLeadingLines + count, reader.Offset());
   if (reader.file && std::fclose(reader.file) != 0) reader.failed = true;
   if (reader.failed) FatalExit(kNoIssueFileMessage);
 }

@@ -18,6 +18,20 @@ std::string installedFolder;
 // copy.
 std::string issuePath = kIssueFileName;
 
+struct LinePosition {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  int lines = 0;
+  std::uint64_t offset = 0;
+};
+LinePosition lastLoad;
+
+bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 // missing is set when nothing of that name exists (a dangling link counts as nothing).
 std::FILE* OpenRegularFile(const char* path, bool& missing) {
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -41,10 +55,14 @@ void SetInstalledIssueFolder(std::string_view folder) {
   issuePath = kIssueFileName;
 }
 
-void ResetIssueFile() { issuePath = kIssueFileName; }
+void ResetIssueFile() {
+  issuePath = kIssueFileName;
+  lastLoad = {};
+}
 
 std::FILE* FindIssueFile() {
   issuePath = kIssueFileName;
+  lastLoad = {};
   bool missing = false;
   std::FILE* file = OpenRegularFile(issuePath.c_str(), missing);
   if (file || !missing || installedFolder.empty()) return file;
@@ -57,6 +75,26 @@ std::FILE* FindIssueFile() {
 std::FILE* OpenIssueFile() {
   bool missing = false;
   return OpenRegularFile(issuePath.c_str(), missing);
+}
+
+bool RecallLinePosition(std::FILE* file, int& lines, std::uint64_t& offset) {
+  struct stat info {};
+  if (!lastLoad.known || ::fstat(::fileno(file), &info) != 0) return false;
+  if (info.st_dev != lastLoad.device || info.st_ino != lastLoad.inode ||
+      info.st_size != lastLoad.size || !Same(info.st_mtim, lastLoad.modified) ||
+      !Same(info.st_ctim, lastLoad.changed)) {
+    return false;
+  }
+  lines = lastLoad.lines;
+  offset = lastLoad.offset;
+  return true;
+}
+
+void RememberLinePosition(std::FILE* file, int lines, std::uint64_t offset) {
+  struct stat info {};
+  lastLoad = {};
+  if (::fstat(::fileno(file), &info) != 0) return;
+  lastLoad = {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, lines, offset};
 }
 
 bool IssueFileIdentity(dev_t& device, ino_t& inode) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -33,6 +34,13 @@ std::FILE* FindIssueFile();
 // directory or a fifo of that name is a file that cannot be read (and opening a fifo never
 // blocks).
 std::FILE* OpenIssueFile();
+
+// Where the last whole load left off in the issue file: after `lines` lines (the leading ones
+// counted), at byte `offset`. A load that passes over at least as many lines takes it up from
+// there instead of reading the file from its start once more. It holds only while the file is
+// the same one, unchanged (device, inode, size and both times); false otherwise.
+bool RecallLinePosition(std::FILE* file, int& lines, std::uint64_t& offset);
+void RememberLinePosition(std::FILE* file, int lines, std::uint64_t offset);
 
 // The device and inode of the issue file OpenIssueFile opens; false when it cannot be opened.
 bool IssueFileIdentity(dev_t& device, ino_t& inode);

@@ -12,6 +12,7 @@
 #include "assets/tables.h"
 #include "builder.h"
 #include "issue/article.h"
+#include "issue/issue_file.h"
 #include "launch/run.h"
 #include "reader/program.h"
 
@@ -25,6 +26,8 @@ TempDir::TempDir() : previous_(fs::current_path()) {
                                        std::to_string(::getpid()));
   fs::create_directories(path_);
   fs::current_path(path_);
+  // A file here is not the one an earlier test read, even where it has that one's inode again.
+  vornakle::ResetIssueFile();
 }
 
 TempDir::~TempDir() {

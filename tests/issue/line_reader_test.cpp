@@ -3,9 +3,12 @@
 // Reading and unscrambling article lines: the text-file rules and the key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "assets/tables.h"
 #include "builder.h"
 #include "issue/article.h"
+#include "issue/issue_file.h"
 #include "issue_test_support.h"
 #include "reader/program.h"
 #include "shell/console.h"
@@ -115,6 +118,41 @@ TEST(ReadArticleLines, PassesOverTheLinesInFront) {
   LoadArticle(10);
   EXPECT_EQ(LineText(1), "Article 10 line 1");
   EXPECT_EQ(LineText(48), "Article 10 line 48");
+}
+
+// A load takes up where the last one left off when it starts no earlier: the lines are those a
+// load from the file's start gives, in every order of loads, and a file changed in between is
+// read afresh.
+TEST(ReadArticleLines, GoingOnFromTheLastLoadReadsWhatTheStartWouldGive) {
+  TempDir dir;
+  auto articles = testsupport::SampleArticles();
+  articles[2][5] = std::string(200, 'x');  // a long line is cut as ever
+  dir.Write(kIssueFileName, testsupport::MakeIssueFile(articles));
+  std::vector<std::vector<std::string>> fresh(kArticleCount + 1);
+  for (int k = 1; k <= kArticleCount; ++k) {
+    ResetIssueFile();
+    LoadArticle(k);
+    for (int j = 1; j <= Article(k).lineCount; ++j) fresh[static_cast<std::size_t>(k)].push_back(LineText(j));
+  }
+  for (const std::vector<int>& order : {std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                        std::vector<int>{3, 3, 9, 2, 10, 1, 10}}) {
+    ResetIssueFile();
+    for (int k : order) {
+      SCOPED_TRACE(k);
+      LoadArticle(k);
+      for (int j = 1; j <= Article(k).lineCount; ++j) {
+        ASSERT_EQ(LineText(j), fresh[static_cast<std::size_t>(k)][static_cast<std::size_t>(j - 1)]) << j;
+      }
+    }
+  }
+  LoadArticle(3);
+  // The same name, another file (a new inode): article 4 is read from the new file's start.
+  articles[3][0] = "changed";
+  const auto changed = testsupport::MakeIssueFile(articles);
+  dir.Write("new.dat", changed);
+  std::filesystem::rename(dir.path() / "new.dat", dir.path() / kIssueFileName);
+  LoadArticle(4);
+  EXPECT_EQ(LineText(1), "changed");
 }
 
 TEST(ReadArticleLines, AShortFileGivesEmptyLines) {
