@@ -33,7 +33,7 @@ rm -f "$site/icon.png"  # the one icon of earlier builds
 # WebAssembly's 128-bit SIMD: the chip's loops vectorise, its output bit for bit the same
 # (bench/web/chip-speed.sh compares the renders and measures the gain).
 simd=-msimd128
-flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/platform -Isrc/pc/rom -Isrc/assets
+flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror"
 
 # Compiles every source whose object is older than it or than any header (a full build takes

@@ -13,7 +13,7 @@
 #include "assets/tables.h"
 #include "issue/article.h"
 #include "issue/issue_file.h"
-#include "placed_file.h"
+#include "platform/placed_file.h"
 #include "shell/console.h"
 #include "shell/exit.h"
 

@@ -3,7 +3,7 @@
 // The look at the name (lstat), the open, and the look at what was opened (fstat) must agree
 // before a byte is written; everything is done relative to the folder's descriptor, so the
 // folder cannot be swapped in between either.
-#include "placed_file.h"
+#include "platform/placed_file.h"
 
 #include <fcntl.h>
 #include <limits.h>

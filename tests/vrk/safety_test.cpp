@@ -306,10 +306,59 @@ TEST_F(VrkSafety, NumericOptionsOutsideTheirRangeAreRefusedWithTheRange) {
       {"compile-tune x.tune --size 0 -o x.mod", "--size: must be a whole number from 1 to 65535"},
       {"compile-tune x.tune --size 65536 -o x.mod", "from 1 to 65535"},
       {"compile-tune x.tune --size -1 -o x.mod", "from 1 to 65535"},
+      // Plain finite decimals only, in every command.
+      {"render " + issue + " --tune 6 --seconds 0x10 -o x.wav", "above 0 and at most 43195, not \"0x10\""},
+      {"render " + issue + " --tune 6 --seconds \" 5\" -o x.wav", "not \" 5\""},
+      {"render " + issue + " --tune 6 --seconds 1e-300 -o x.wav", "not \"1e-300\""},
+      {"render " + issue + " --tune 6 --seconds 0.00000001 -o x.wav", "must last at least one sample"},
+      {"vgm " + issue + " --tune 6 --seconds 1e3 -o x.vgm", "not \"1e3\""},
+      {"check-tune " + issue + " --limit nan", "--limit: must be a number of seconds above 0 and at most 3600"},
+      {"check-tune " + issue + " --tolerance nan", "--tolerance: must be a number of LU from 0 to 100"},
+      {"check-tune " + issue + " --target nan", "--target: must be a number of LUFS from -100 to 0"},
+      {"check-tune " + issue + " --target inf", "from -100 to 0"},
+      {"check-tune " + issue + " --target 1", "from -100 to 0"},
+      {"check-tune " + issue + " --seconds 0.5", "--seconds: must be a number of seconds from 1 to 3600"},
+      {"check-tune " + issue + " --cut -3", "--cut: must be a number of dB above 0 and at most 200"},
+      {"check-tune " + issue + " --min-loop 5.", "--min-loop: must be a number of seconds from 0 to 3600"},
+      {"check-tune " + issue + " --lead 1.0", "--lead: must be a whole number from 1 to 9"},
+      {"check-tune " + issue + " --tune +6", "--tune: must be a whole number from 1 to 7"},
+      // Dates that are on the calendar.
+      {"vgm " + issue + " --tune 6 --date 2023/02/31 -o x.vgm", "--date: must be a date on the calendar"},
+      {"vgm " + issue + " --tune 6 --date 2023/02/29 -o x.vgm", "on the calendar"},
+      {"vgm " + issue + " --tune 6 --date 0000/01/01 -o x.vgm", "on the calendar"},
+      {"vgm " + issue + " --tune 6 --date 2023/13/01 -o x.vgm", "on the calendar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Vrk(c.args), 2);
+    EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+    EXPECT_TRUE(Names("run").empty());
+  }
+}
+
+// A module is a regular file of 1 to 65535 bytes and an issue file one of exactly the issue's
+// size, whichever command reads it.
+TEST_F(VrkSafety, EveryCommandTakesTheSameFilesForModulesAndIssueFiles) {
+  Put("empty", "");
+  ASSERT_EQ(std::system(("truncate -s 10G " + Path("huge")).c_str()), 0);
+  const struct {
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"check-tune ../empty", "empty: is empty, which is no module"},
+      {"render --module ../empty --seconds 1 -o x.wav", "empty: is empty, which is no module"},
+      {"check-tune ../empty --tune 6", "empty: is empty, which is no issue file"},
+      {"render ../empty --tune 6 --seconds 1 -o x.wav", "empty: is empty, which is no issue file"},
+      {"trace ../empty --tune 6 --ticks 1", "empty: is empty, which is no issue file"},
+      {"check-tune ../huge", "huge: 10737418240 bytes is too long for a module (at most 65535 bytes)"},
+      {"render --module ../huge --seconds 1 -o x.wav", "huge: 10737418240 bytes is too long for a module"},
+      {"check-tune ../huge --tune 6", "huge: 10737418240 bytes is no issue file (an issue file has 91763 bytes)"},
+      {"render ../huge --tune 6 --seconds 1 -o x.wav", "huge: 10737418240 bytes is no issue file"},
+      {"vgm ../huge --tune 6 -o x.vgm", "huge: 10737418240 bytes is no issue file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Vrk(c.args), 1);
     EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
     EXPECT_TRUE(Names("run").empty());
   }
@@ -339,6 +388,42 @@ TEST_F(VrkSafety, AnEmptyModuleIsRefusedAndADamagedOnePlaysWithAWarning) {
         << Err();
   }
   EXPECT_NE(Get("out").find("T 0 W 01 20"), std::string::npos) << "the trace still runs";
+}
+
+// Every diagnostic that repeats what the user gave (a file name, a key name, a token of a tune
+// source, an option's value) shows a control byte as an escape: none reaches the terminal.
+TEST_F(VrkSafety, NoDiagnosticCarriesAControlByteOfTheUsersText) {
+  // ESC [ 2 J clears the screen, ESC [ 31 m turns it red: as the shell's printf makes them.
+  const std::string esc = "\"$(printf \"\\033[2J\")\"";
+  const std::string red = "\"$(printf \"x\\033[31m\")\"";
+  Put("run/1-bad.tune", "\x1b[2J\n");
+  const struct {
+    std::string args;
+    std::string says;  // the escaped text, as the message shows it
+  } cases[] = {
+      {"render --module " + red + " --seconds 1 -o x.wav", "\"x\\x1B[31m\": cannot be opened"},
+      {"dump " + red, "\"x\\x1B[31m\": cannot be opened"},
+      {"check-tune " + red, "\"x\\x1B[31m\": cannot be opened"},
+      {"trace " + red + " --tune 6 --ticks 1", "\"x\\x1B[31m\": cannot be opened"},
+      {"render ../issue.dat --tune 6 --seconds 1 -o " + red + "/x.wav", "\"x\\x1B[31m/x.wav\": cannot be written"},
+      {"compile-tune 1-bad.tune -o x.mod", "unknown keyword \"\\x1B[2J\""},
+      {"compile-tune " + red + " -o x.mod", "\"x\\x1B[31m\": cannot be opened"},
+      {"check-tune 1-bad.tune", "unknown keyword \"\\x1B[2J\""},
+      {"screen --keys " + esc, "unknown key name \"\\x1B[2J\""},
+      {"render ../issue.dat --tune 6 --seconds " + esc + " -o x.wav", "not \"\\x1B[2J\""},
+      {"check-tune ../issue.dat --limit " + esc, "not \"\\x1B[2J\""},
+      {"vgm ../issue.dat --tune 6 --date " + esc + " -o x.vgm", "not \"\\x1B[2J\""},
+      {"trace ../issue.dat --tune 6 --ticks 9 --switch " + esc, "not \"\\x1B[2J\""},
+      {"build-issue --content " + red + " -o x.dat", "\"x\\x1B[31m/lead.txt\": cannot be opened"},
+  };
+  MakeIssue("issue.dat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_NE(Vrk(c.args), 0);
+    const std::string err = Err();
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    for (unsigned char byte : err) EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << err;
+  }
 }
 
 TEST_F(VrkSafety, Gd3TextMustBeUtf8) {

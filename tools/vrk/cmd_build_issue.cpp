@@ -5,6 +5,7 @@
 
 #include "builder.h"
 #include "command.h"
+#include "platform/quote.h"
 #include "files.h"
 
 namespace {
@@ -30,7 +31,7 @@ void Run(const Options& options) {
     std::fprintf(stderr, "vrk build-issue: wrote %zu bytes\n", file.size());
     return;
   }
-  std::printf("vrk build-issue: wrote %s (%zu bytes)\n", options.output.c_str(), file.size());
+  std::printf("vrk build-issue: wrote %s (%zu bytes)\n", platform::QuoteName(options.output).c_str(), file.size());
 }
 
 void Setup(CLI::App& app) {

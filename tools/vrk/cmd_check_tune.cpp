@@ -16,6 +16,8 @@
 #include "command.h"
 #include "compiler.h"
 #include "files.h"
+#include "options.h"
+#include "platform/quote.h"
 #include "tune_check.h"
 #include "tune_source.h"
 
@@ -58,14 +60,9 @@ std::string TitleOf(const Bytes& module) {
   return title;
 }
 
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
-  return out;
-}
 
 std::vector<Source> Sources(const Options& options) {
-  const std::string shown = Printable(options.input);
+  const std::string shown = platform::QuoteName(options.input);
   if (options.input.size() > 5 && options.input.ends_with(".tune")) {
     if (options.tune != 0) throw vrk::Failure{"--tune K reads an issue file, not a tune source"};
     const Bytes text =
@@ -81,7 +78,7 @@ std::vector<Source> Sources(const Options& options) {
     std::string error;
     if (!tune::CompileTune({reinterpret_cast<const char*>(text.data()), text.size()},
                            options.input, size, source.module, error)) {
-      throw vrk::Failure{Printable(error)};
+      throw vrk::Failure{error};
     }
     return {source};
   }
@@ -89,9 +86,10 @@ std::vector<Source> Sources(const Options& options) {
     return {{shown + " tune " + std::to_string(options.tune),
              vrk::TuneFromIssue(options.input, options.tune)}};
   }
-  Bytes bytes = vrk_io::ReadInput(options.input, vornakle::kIssueFileSize,
-                                  "a module or an issue file");
-  if (bytes.size() == vornakle::kIssueFileSize) {
+  // One notion of a module and of an issue file, as every command has it.
+  if (vrk::IsIssueFile(options.input)) {
+    const Bytes bytes = vrk_io::ReadInput(options.input, vornakle::kIssueFileSize, "an issue file");
+    if (bytes.size() != vornakle::kIssueFileSize) throw vrk::Failure{shown + ": changed while it was read"};
     std::vector<Source> all;
     for (int k = 1; k <= vornakle::kTuneCount; ++k) {
       const std::uint32_t at = vornakle::TuneOffset(k);
@@ -100,10 +98,7 @@ std::vector<Source> Sources(const Options& options) {
     }
     return all;
   }
-  if (bytes.size() > 0xFFFF) {
-    throw vrk::Failure{shown + ": neither a module (at most 65535 bytes) nor an issue file (" +
-                       std::to_string(vornakle::kIssueFileSize) + " bytes)"};
-  }
+  Bytes bytes = vrk::ReadModule(options.input);
   return {{shown, std::move(bytes)}};
 }
 
@@ -271,45 +266,46 @@ void Setup(CLI::App& app) {
                       "--tune K)")
       ->required();
   command->add_option("--tune", options.tune, "tune number 1..7 of the issue file")
-      ->check(CLI::Range(1, vornakle::kTuneCount));
+      ->check(vrk::WholeNumber(1, vornakle::kTuneCount));
   command->add_option("--seconds", options.seconds, "length of the render (default 240)")
-      ->check(CLI::Range(1.0, 3600.0));
+      ->check(vrk::DecimalNumber(1, 3600, "seconds"));
   command->add_option("--limit", options.limit,
                       "longest a note may be heard without a new key-on or key-off, in seconds "
                       "(default 20)")
-      ->check(CLI::PositiveNumber);
+      ->check(vrk::DecimalNumber(0, 3600, "seconds", true));
   command->add_option("--min-loop", options.minLoop, "shortest loop allowed, in seconds (default 60)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(vrk::DecimalNumber(0, 3600, "seconds"));
   command->add_option("--cut", options.cut,
                       "a fall of more than this many dB across the loop seam is a cut (default 20)")
-      ->check(CLI::PositiveNumber);
+      ->check(vrk::DecimalNumber(0, 200, "dB", true));
   command->add_option("--target", options.target,
-                      "loudness the tune should have, in LUFS (for the whole issue: tune 6's)");
+                      "loudness the tune should have, in LUFS (for the whole issue: tune 6's)")
+      ->check(vrk::DecimalNumber(-100, 0, "LUFS"));
   command->add_option("--tolerance", options.tolerance, "allowed distance from --target, in LU (default 1.5)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(vrk::DecimalNumber(0, 100, "LU"));
   command->add_option("--dropout", options.dropout,
                       "the mix has dropped out where its momentary loudness falls more than this "
                       "many LU under its integrated loudness (default 20)")
-      ->check(CLI::Range(1.0, 60.0));
+      ->check(vrk::DecimalNumber(1, 60, "LU"));
   command->add_option("--dropout-limit", options.dropoutLimit,
                       "longest a dropout may last, in seconds (default 1)")
-      ->check(CLI::Range(0.0, 60.0));
+      ->check(vrk::DecimalNumber(0, 60, "seconds"));
   command->add_option("--heard", options.heard,
                       "a note is heard when the channel alone is within this many LU of the mix "
                       "while it sounds (default 15)")
-      ->check(CLI::Range(0.0, 60.0));
+      ->check(vrk::DecimalNumber(0, 60, "LU"));
   command->add_option("--heard-share", options.heardShare,
                       "share of a channel's notes that must be heard, 0 to 1 (default 0.1)")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(vrk::DecimalNumber(0, 1, ""));
   command->add_option("--min-bars", options.minBars,
                       "fewest distinct 16-row bars the render may hold (default 20)")
-      ->check(CLI::Range(0, 100000));
+      ->check(vrk::WholeNumber(0, 100000));
   command->add_option("--max-plays", options.maxPlays,
                       "most times one pattern may play in the render (default 6)")
-      ->check(CLI::Range(1, 100000));
+      ->check(vrk::WholeNumber(1, 100000));
   command->add_option("--lead", options.lead,
                       "channel 1..9 that carries the lead: measure how often the others mask it")
-      ->check(CLI::Range(1, 9));
+      ->check(vrk::WholeNumber(1, 9));
   command->callback([] { Run(options); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "assets/tables.h"
 #include "command.h"
+#include "platform/quote.h"
 #include "compiler.h"
 #include "files.h"
 #include "options.h"
@@ -33,7 +34,7 @@ void Run(const Options& options) {
     if (std::regex_match(name, match, kTuneName))
       size = vornakle::Tune(match[1].str()[0] - '0').size;
     else
-      throw vrk::Failure{options.source +
+      throw vrk::Failure{platform::QuoteName(options.source) +
                          ": the tune number comes from a name like 1-ignition.tune; give "
                          "--size N for any other name"};
   }

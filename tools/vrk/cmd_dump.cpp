@@ -3,6 +3,7 @@
 // vrk dump: prints a packed module in the text tune format, which compile-tune reads back.
 
 #include "command.h"
+#include "platform/quote.h"
 #include "compiler.h"
 #include "files.h"
 
@@ -18,7 +19,7 @@ void Run(const Options& options) {
       vrk_io::ReadInput(options.module, vrk_io::kMaxModuleBytes, "a module");
   std::string text;
   std::string error;
-  if (!tune::DumpTune(bytes, text, error)) throw vrk::Failure{options.module + ": " + error};
+  if (!tune::DumpTune(bytes, text, error)) throw vrk::Failure{platform::QuoteName(options.module) + ": " + error};
   vrk_io::OutputFile out(options.output.empty() ? "-" : options.output);
   out.Write(text);
   out.Commit();

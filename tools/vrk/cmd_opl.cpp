@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "platform/quote.h"
 #include "files.h"
 #include "opl2/opl2.h"
 #include "opl2/regstream.h"
@@ -29,12 +30,12 @@ void Run(const Options& options) {
     stream = opl2::ParseRegStream(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } catch (const opl2::RegStreamError& e) {
-    throw vrk::Failure{options.stream + ": " + e.what()};
+    throw vrk::Failure{platform::QuoteName(options.stream) + ": " + e.what()};
   }
   for (const std::string& warning : stream.warnings)
-    std::fprintf(stderr, "vrk: warning: %s: %s\n", options.stream.c_str(), warning.c_str());
+    std::fprintf(stderr, "vrk: warning: %s: %s\n", platform::QuoteName(options.stream).c_str(), warning.c_str());
   if (!options.raw && stream.sampleCount > vrk::kMaxWavSamples)
-    throw vrk::Failure{options.stream + ": " + std::to_string(stream.sampleCount) +
+    throw vrk::Failure{platform::QuoteName(options.stream) + ": " + std::to_string(stream.sampleCount) +
                        " samples do not fit in a WAV file (use --raw)"};
 
   vrk_io::OutputFile out(options.output);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "platform/quote.h"
 #include "opl2/compare.h"
 #include "opl2/regstream.h"
 
@@ -29,9 +30,9 @@ std::vector<std::filesystem::path> StreamFiles(const std::vector<std::string>& p
       std::vector<std::filesystem::path> inside;
       for (const auto& entry : std::filesystem::directory_iterator(path, error))
         if (entry.path().extension() == ".regs") inside.push_back(entry.path());
-      if (error) throw vrk::Failure{"cannot list " + path};
+      if (error) throw vrk::Failure{"cannot list " + platform::QuoteName(path)};
       std::sort(inside.begin(), inside.end());
-      if (inside.empty()) throw vrk::Failure{"no .regs files in " + path};
+      if (inside.empty()) throw vrk::Failure{"no .regs files in " + platform::QuoteName(path)};
       files.insert(files.end(), inside.begin(), inside.end());
     } else {
       files.emplace_back(path);
@@ -42,23 +43,23 @@ std::vector<std::filesystem::path> StreamFiles(const std::vector<std::string>& p
 
 // Returns true when the render is bit-identical.
 bool CompareOne(const std::filesystem::path& regs, opl2::Convention convention) {
-  const std::string name = regs.stem().string();
+  const std::string name = platform::QuoteName(regs.stem().string());
   opl2::RegStream stream;
   try {
     stream = opl2::LoadRegStream(regs.string());
   } catch (const opl2::RegStreamError& e) {
-    throw vrk::Failure{regs.string() + ": " + e.what()};
+    throw vrk::Failure{platform::QuoteName(regs.string()) + ": " + e.what()};
   }
   std::filesystem::path raw = regs;
   raw.replace_extension(".raw");
   const auto ref = opl2::ReadRawSamples(raw.string());
-  if (!ref) throw vrk::Failure{"cannot read the reference render " + raw.string()};
+  if (!ref) throw vrk::Failure{"cannot read the reference render " + platform::QuoteName(raw.string())};
 
   if (stream.sampleCount != ref->size()) {
     // Not rendered: a length mismatch fails the comparison by itself (and a hostile count must
     // not size a buffer).
     std::printf("%-20s length differs: the stream has %llu samples, %s %zu\n", name.c_str(),
-                static_cast<unsigned long long>(stream.sampleCount), raw.filename().string().c_str(),
+                static_cast<unsigned long long>(stream.sampleCount), platform::QuoteName(raw.filename().string()).c_str(),
                 ref->size());
     return false;
   }

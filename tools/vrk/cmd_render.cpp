@@ -119,7 +119,7 @@ void Setup(CLI::App& app) {
   module->excludes(tune);
   command->add_option("--seconds", options.seconds, "length of the render")
       ->required()
-      ->check(vrk::Seconds(kMaxSeconds));
+      ->check(vrk::Seconds(kMaxSeconds, pc::kSampleRate));
   command->add_option("-o", options.output, "the WAV file to write (- for standard output)")
       ->required();
   command->callback([] {

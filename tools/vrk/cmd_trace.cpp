@@ -18,6 +18,7 @@
 #include "files.h"
 #include "music/player.h"
 #include "options.h"
+#include "platform/quote.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "reader/program.h"
@@ -169,7 +170,7 @@ void TraceWithSwitches(const std::string& issue, int first, std::uint64_t ticks,
   } catch (const vornakle::ProgramEnd&) {
     machine.SetObserver(nullptr);
     pc::SetCurrent(nullptr);
-    throw vrk::Failure{issue + ": a tune could not be read"};
+    throw vrk::Failure{platform::QuoteName(issue) + ": a tune could not be read"};
   }
   machine.SetObserver(nullptr);
   pc::SetCurrent(nullptr);
@@ -207,7 +208,7 @@ void SetupTrace(CLI::App& app) {
       ->check(CLI::Validator(
           [range](std::string& text) -> std::string {
             Switch s;
-            return ParseSwitch(text, s) ? std::string() : "must be TICK:K with " + range + ", not \"" + text + "\"";
+            return ParseSwitch(text, s) ? std::string() : "must be TICK:K with " + range + ", not " + platform::Quote(text);
           },
           "TICK:K"));
   command->callback([] {

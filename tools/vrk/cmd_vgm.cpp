@@ -212,14 +212,6 @@ std::string DefaultDate(const std::string& source) {
   return DateOf(info.st_mtime);
 }
 
-bool ValidDate(const std::string& text) {
-  std::uint64_t year = 0, month = 0, day = 0;
-  return text.size() == 10 && text[4] == '/' && text[7] == '/' &&
-         vrk::ParseWholeNumber(text.substr(0, 4), 9999, year) &&
-         vrk::ParseWholeNumber(text.substr(5, 2), 12, month) && month >= 1 &&
-         vrk::ParseWholeNumber(text.substr(8, 2), 31, day) && day >= 1;
-}
-
 struct Options {
   std::string issue;
   int tune = 0;
@@ -258,11 +250,7 @@ void Setup(CLI::App& app) {
       ->add_option("--date", options.date,
                    "release date for the GD3 tag, yyyy/mm/dd (default: SOURCE_DATE_EPOCH, else the "
                    "day the issue file or module was written)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return ValidDate(text) ? std::string() : "must be a date as yyyy/mm/dd, not \"" + text + "\"";
-          },
-          "yyyy/mm/dd"));
+      ->check(vrk::Date());
   auto* loops = command
                     ->add_option("--loops", options.loops,
                                  "passes of the loop after the intro (default 2)")
@@ -271,7 +259,7 @@ void Setup(CLI::App& app) {
       ->add_option("--seconds", options.seconds,
                    "length of the log, rounded up to the end of the pass it falls in (needed for a "
                    "tune without a loop, which then stops there)")
-      ->check(vrk::Seconds(24 * 3600))
+      ->check(vrk::Seconds(24 * 3600, pc::kSampleRate))
       ->excludes(loops);
   command->add_option("-o", options.output, "the VGM file to write (- for standard output)")->required();
   command->callback([command] {

@@ -11,7 +11,7 @@
 
 #include "command.h"
 #include "files.h"
-#include "placed_file.h"
+#include "platform/placed_file.h"
 
 namespace vrk {
 namespace {

@@ -4,6 +4,7 @@
 #include "host/common/keys.h"
 
 #include "pc/machine.h"
+#include "platform/quote.h"
 
 #include <array>
 #include <cctype>
@@ -100,7 +101,7 @@ bool ParseKeyScript(std::string_view text, std::vector<BiosKey>& keys, std::stri
   while (words >> word) {
     auto key = KeyByName(word);
     if (!key) {
-      error = "unknown key name '" + word + "'";
+      error = "unknown key name " + platform::Quote(word);
       return false;
     }
     keys.push_back(*key);

@@ -4,6 +4,8 @@
 // replaced by a rename of a fully written, exclusively created file beside them.
 #include "files.h"
 
+#include "platform/quote.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,15 +34,15 @@ std::string KindOf(mode_t mode) {
 // Opens path for reading without blocking and checks that it is a regular file.
 int OpenRegular(const std::string& path, std::string_view what, struct stat& info) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw FileError(path + ": cannot be opened: " + Reason(errno));
+  if (fd < 0) throw FileError(platform::QuoteName(path) + ": cannot be opened: " + Reason(errno));
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
-    throw FileError(path + ": cannot be read: " + Reason(error));
+    throw FileError(platform::QuoteName(path) + ": cannot be read: " + Reason(error));
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw FileError(path + ": is " + KindOf(info.st_mode) + "; " + std::string(what) +
+    throw FileError(platform::QuoteName(path) + ": is " + KindOf(info.st_mode) + "; " + std::string(what) +
                     " is read from a regular file");
   }
   return fd;
@@ -56,7 +58,7 @@ std::size_t ReadAt(int fd, const std::string& path, std::uint8_t* out, std::size
     if (n < 0) {
       const int error = errno;
       ::close(fd);
-      throw FileError(path + ": cannot be read: " + Reason(error));
+      throw FileError(platform::QuoteName(path) + ": cannot be read: " + Reason(error));
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -74,7 +76,7 @@ std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t maxByte
   const int fd = OpenRegular(path, what, info);
   auto tooLong = [&](std::uint64_t size) {
     ::close(fd);
-    return FileError(path + ": " + SizeText(size) + " is too long for " + std::string(what) +
+    return FileError(platform::QuoteName(path) + ": " + SizeText(size) + " is too long for " + std::string(what) +
                      " (at most " + SizeText(maxBytes) + ")");
   };
   if (static_cast<std::uint64_t>(info.st_size) > maxBytes) throw tooLong(static_cast<std::uint64_t>(info.st_size));
@@ -92,6 +94,12 @@ std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t maxByte
   return bytes;
 }
 
+std::uint64_t InputSize(const std::string& path, std::string_view what) {
+  struct stat info {};
+  ::close(OpenRegular(path, what, info));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::vector<std::uint8_t> ReadInputRange(const std::string& path, std::uint64_t offset,
                                          std::size_t count, std::string_view what) {
   struct stat info {};
@@ -100,7 +108,7 @@ std::vector<std::uint8_t> ReadInputRange(const std::string& path, std::uint64_t 
   const std::size_t done = ReadAt(fd, path, bytes.data(), count, offset);
   ::close(fd);
   if (done < count) {
-    throw FileError(path + ": too short for " + std::string(what) + " (" + SizeText(count) +
+    throw FileError(platform::QuoteName(path) + ": too short for " + std::string(what) + " (" + SizeText(count) +
                     " from offset " + std::to_string(offset) + ", the file has " +
                     SizeText(static_cast<std::uint64_t>(info.st_size)) + ")");
   }
@@ -126,7 +134,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   const int error = platform::OpenOutput(path_, options, file_);
   if (error == EISDIR) {
     committed_ = true;
-    throw FileError(path_ + ": is a directory");
+    throw FileError(platform::QuoteName(path_) + ": is a directory");
   }
   if (error != 0) Fail("cannot be written", error);
   fd_ = file_.fd;
@@ -144,7 +152,7 @@ void OutputFile::Discard() {
 void OutputFile::Fail(const std::string& reason, int error) {
   Discard();
   committed_ = true;  // nothing left to undo
-  throw FileError((standardOutput_ ? std::string("standard output") : path_) + ": " + reason +
+  throw FileError((standardOutput_ ? std::string("standard output") : platform::QuoteName(path_)) + ": " + reason +
                   ": " + Reason(error));
 }
 
@@ -160,7 +168,7 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-  if (fd_ < 0) throw FileError(path_ + ": written after it was closed");
+  if (fd_ < 0) throw FileError(platform::QuoteName(path_) + ": written after it was closed");
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     const std::size_t part = std::min(size, kBufferBytes - buffer_.size());
@@ -172,7 +180,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
 }
 
 void OutputFile::Commit() {
-  if (fd_ < 0) throw FileError(path_ + ": written after it was closed");
+  if (fd_ < 0) throw FileError(platform::QuoteName(path_) + ": written after it was closed");
   Flush();
   if (standardOutput_) {
     fd_ = -1;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "placed_file.h"
+#include "platform/placed_file.h"
 
 namespace vrk_io {
 
@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxRegStreamBytes = 256u << 20;  // hours of chip 
 // the file should be, for the message ("a module", "a tune source").
 std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t maxBytes,
                                     std::string_view what);
+
+// The size of a regular file, refused as ReadInput refuses what is not one.
+std::uint64_t InputSize(const std::string& path, std::string_view what);
 
 // `count` bytes from `offset` of a regular file (read where they lie, however long the file);
 // FileError when the file is not regular or ends before them.

@@ -3,6 +3,8 @@
 // The UTF-8 decoder (RFC 3629): the shortest form only, no surrogates, nothing past U+10FFFF.
 #include "utf8.h"
 
+#include "platform/quote.h"
+
 namespace vrk_io {
 
 bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& c, const char*& why) {
@@ -80,7 +82,7 @@ std::optional<Utf8Fault> FindUtf8Fault(std::string_view text) {
 std::string Utf8Refusal(std::string_view text, const std::string& name) {
   const std::optional<Utf8Fault> fault = FindUtf8Fault(text);
   if (!fault) return {};
-  return name + ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column) +
+  return platform::QuoteName(name) + ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column) +
          ": bytes that are not UTF-8 (" + fault->why + ")";
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "assets/tables.h"
+#include "platform/quote.h"
 #include "compiler.h"
 #include "files.h"
 #include "issue/article.h"
@@ -23,7 +24,7 @@ using vornakle::kLeadingLines;
 using vornakle::kTuneCount;
 
 std::string Where(const std::string& file, std::size_t line, std::size_t column = 0) {
-  std::string where = file + ":" + std::to_string(line);
+  std::string where = platform::QuoteName(file) + ":" + std::to_string(line);
   if (column) where += ":" + std::to_string(column);
   return where + ": ";
 }
@@ -139,7 +140,7 @@ bool BuildTextPart(const IssueSources& sources, bool withLineFeed, std::vector<s
   std::vector<std::vector<std::uint8_t>> lines;
   if (!ToCodePage(AsText(sources.leadText), sources.leadName, lines, error)) return false;
   if (lines.size() != static_cast<std::size_t>(kLeadingLines)) {
-    error = sources.leadName + ": has " + std::to_string(lines.size()) + " lines, the issue needs " +
+    error = platform::QuoteName(sources.leadName) + ": has " + std::to_string(lines.size()) + " lines, the issue needs " +
             std::to_string(kLeadingLines);
     return false;
   }
@@ -160,7 +161,7 @@ bool BuildTextPart(const IssueSources& sources, bool withLineFeed, std::vector<s
     }
     const auto expected = static_cast<std::size_t>(vornakle::Article(k).lineCount);
     if (lines.size() != expected) {
-      error = name + ": has " + std::to_string(lines.size()) + " lines, article " +
+      error = platform::QuoteName(name) + ": has " + std::to_string(lines.size()) + " lines, article " +
               std::to_string(k) + " must have exactly " + std::to_string(expected);
       return false;
     }
@@ -252,7 +253,7 @@ bool LoadSources(const std::string& contentDir, IssueSources& sources, std::stri
       }
     }
     if (found.size() != 1) {
-      error = tunes.string() + ": tune " + std::to_string(n) +
+      error = platform::QuoteName(tunes.string()) + ": tune " + std::to_string(n) +
               (found.empty() ? " is missing (" + std::to_string(n) + ".mod or " +
                                    std::to_string(n) + "-name.tune)"
                              : " has more than one source");
@@ -272,7 +273,7 @@ bool LoadSources(const std::string& contentDir, IssueSources& sources, std::stri
       }
       bytes = std::move(module);
     } else if (bytes.size() != vornakle::Tune(n).size) {
-      error = found[0].string() + ": the module is " + std::to_string(bytes.size()) +
+      error = platform::QuoteName(found[0].string()) + ": the module is " + std::to_string(bytes.size()) +
               " bytes, tune " + std::to_string(n) + " must be " +
               std::to_string(vornakle::Tune(n).size);
       return false;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "model.h"
+#include "platform/quote.h"
 
 namespace tune {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::size_t kSpeedOffset = kTuneInfoOffset + 6;
 constexpr std::size_t kTempoOffset = kTuneInfoOffset + 7;
 
 std::string At(const std::string& fileName, SourcePos pos) {
-  return fileName + ":" + std::to_string(std::max(pos.line, 1)) + ":" +
+  return platform::QuoteName(fileName) + ":" + std::to_string(std::max(pos.line, 1)) + ":" +
          std::to_string(std::max(pos.column, 1)) + ": ";
 }
 

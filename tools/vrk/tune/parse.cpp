@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/quote.h"
 #include "model.h"
 
 namespace tune {
@@ -72,7 +73,7 @@ class Parser {
   enum class Block { kNone, kInstrument, kPattern };
 
   bool Fail(SourcePos pos, const std::string& what) {
-    error_ = fileName_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) +
+    error_ = platform::QuoteName(fileName_) + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) +
              ": " + what;
     return false;
   }
@@ -121,7 +122,7 @@ class Parser {
     const auto number = Number(token.text);
     if (!number || *number < low || *number > high)
       return Fail(token, what + " must be a number from " + std::to_string(low) + " to " +
-                             std::to_string(high) + ", not \"" + std::string(token.text) + "\"");
+                             std::to_string(high) + ", not " + platform::Quote(token.text));
     value = *number;
     return true;
   }
@@ -155,8 +156,8 @@ class Parser {
     if (word == "pattern") return PatternHead(tokens);
     if (block_ != Block::kPattern && !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
       return Fail(tokens[0], "a row line must follow a \"pattern\" line");
-    return Fail(tokens[0], "unknown keyword \"" + std::string(word) +
-                               "\" (expected title, speed, tempo, instrument, modulator, carrier, "
+    return Fail(tokens[0], "unknown keyword " + platform::Quote(word) +
+                               " (expected title, speed, tempo, instrument, modulator, carrier, "
                                "order, pattern or a row)");
   }
 
@@ -211,8 +212,8 @@ class Parser {
         else return Fail(value, "the connection is fm (the modulator shapes the carrier) or add (both sound)");
         current_->regs[10] = static_cast<std::uint8_t>((current_->regs[10] & 0xFE) | additive);
       } else {
-        return Fail(tokens[i], "unknown instrument field \"" + std::string(key) +
-                                   "\" (feedback or connection; operator fields go on the "
+        return Fail(tokens[i], "unknown instrument field " + platform::Quote(key) +
+                                   " (feedback or connection; operator fields go on the "
                                    "modulator and carrier lines)");
       }
     }
@@ -224,7 +225,7 @@ class Parser {
   bool KeyValue(const Token& token, std::string_view& key, Token& value) {
     const std::size_t eq = token.text.find('=');
     if (eq == std::string_view::npos || eq == 0 || eq + 1 == token.text.size())
-      return Fail(token, "expected name=value, not \"" + std::string(token.text) + "\"");
+      return Fail(token, "expected name=value, not " + platform::Quote(token.text));
     key = token.text.substr(0, eq);
     value = {token.text.substr(eq + 1), token.column + static_cast<int>(eq) + 1};
     return true;
@@ -246,8 +247,8 @@ class Parser {
              key != kOperatorFields[f].longName)
         ++f;
       if (f == std::size(kOperatorFields))
-        return Fail(tokens[i], "unknown operator field \"" + std::string(key) +
-                                   "\" (mult ksr egt vib trem tl ksl ar dr sl rr wave)");
+        return Fail(tokens[i], "unknown operator field " + platform::Quote(key) +
+                                   " (mult ksr egt vib trem tl ksl ar dr sl rr wave)");
       if (seen[f]) return Fail(tokens[i], "the field " + std::string(kOperatorFields[f].name) + " is given twice");
       seen[f] = true;
       const OperatorField& field = kOperatorFields[f];
@@ -357,16 +358,16 @@ class Parser {
         }
       }
     }
-    return Fail(token, "\"" + std::string(token.text) +
-                           "\" is not a note: write C-4, C#4 ... B-7 (octaves 0 to 7), or ... for none");
+    return Fail(token, platform::Quote(token.text) +
+                           " is not a note: write C-4, C#4 ... B-7 (octaves 0 to 7), or ... for none");
   }
 
   bool InstrumentField(const Token& token, Cell& cell) {
     if (token.text == "..") return true;
     int number = 0;
     if (token.text.size() != 2 || !NumberIn(token, 1, kInstrumentCount, "the instrument", number))
-      return Fail(token, "the instrument is two digits, 01 to 26, or .. for none; not \"" +
-                             std::string(token.text) + "\"");
+      return Fail(token, "the instrument is two digits, 01 to 26, or .. for none; not " +
+                             platform::Quote(token.text));
     cell.instrument = static_cast<std::uint8_t>(number);
     return true;
   }
