@@ -79,6 +79,32 @@ TEST_F(VrkScreen, PngIsA720By400Image) {
   EXPECT_EQ(Read("stdout"), "Vornakle 00h\n") << "with -o the program's own output is shown";
 }
 
+// The screen sent to standard output as "-" holds the screen alone: the program's own text (its
+// banner) stays out of it, whatever the format.
+TEST_F(VrkScreen, StandardOutputAsDashCarriesTheScreenAlone) {
+  struct Case {
+    const char* arguments;
+    const char* starts;  // what the output begins with
+    std::size_t size;    // its size, 0 where it varies
+  };
+  const Case cases[] = {
+      {"--format png -o -", "\x89PNG\r\n\x1a\n", 0},
+      {"--format bin -o -", "", 4000},
+      {"--format text -o -", "", 0},
+      {"--format html -o -", "<!DOCTYPE html>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ASSERT_EQ(Run(std::string(c.arguments) + " -- -n"), 0);
+    const std::string out = Read("out");
+    EXPECT_EQ(out.substr(0, std::string(c.starts).size()), c.starts);
+    if (c.size) {
+      EXPECT_EQ(out.size(), c.size);
+    }
+    EXPECT_EQ(out.find("Vornakle 00h\n"), std::string::npos);
+  }
+}
+
 TEST_F(VrkScreen, ProgramThatEndsGivesItsScreenAndExitCode) {
   ASSERT_EQ(Run("--keys Esc --format text -- -n"), 0);
   EXPECT_EQ(Read("out").substr(0, 6), "bye...");

@@ -56,6 +56,10 @@ std::string PngBytes(const pc::Vga& vga) {
   return bytes;
 }
 
+// Whether the screen goes to standard output ("-", as by default). A named file is put in place
+// whole at the end, so what the program printed on standard output meanwhile is never in it.
+bool ToStandardOutput(const std::string& output) { return output.empty() || output == "-"; }
+
 void WriteScreen(const pc::Vga& vga, const Options& options) {
   std::string bytes;
   if (options.format == "png") {
@@ -84,7 +88,7 @@ void Run(const Options& options) {
 
   pc::Machine machine;
   // The screen may go to standard output: the program's own text must not mix with it.
-  const bool echo = !options.output.empty();
+  const bool echo = !ToStandardOutput(options.output);
   host::HeadlessHost headless(machine, keys, host::HeadlessHost::WhenScriptEnds::kStop, echo);
   int exitCode = 0;
   try {
