@@ -60,6 +60,11 @@ HostVerdict WindowPossible() {
   if (!wayland.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
   // The user's SDL_VIDEODRIVER, when set, wins over this hint.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // The window's class (X11's WM_CLASS, Wayland's app id) is the desktop entry's id, so that a
+  // dock matches the window to its launcher. SDL reads it from the environment only, when
+  // video starts; a user's own value is kept. No other thread runs yet to read it meanwhile.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "org.vornakle.vornakle", 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.vornakle.vornakle", 0);
   std::string display = !x11.empty() ? "DISPLAY=" + x11 : "WAYLAND_DISPLAY=" + wayland;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return {false, (named ? "SDL_VIDEODRIVER=" + Environment("SDL_VIDEODRIVER") : display) +
