@@ -20,7 +20,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   xclip \
   xterm \
   clang libclang-rt-14-dev \
-  tmux xvfb xauth x11-apps xdotool imagemagick sox locales >/dev/null
+  tmux xvfb xauth x11-apps x11-utils xdotool imagemagick sox locales >/dev/null
 # The browser edition: emscripten builds it, Chromium runs its tests (node and npm drive them;
 # a machine that has its own node keeps it).
 $SUDO apt-get install -y -qq --no-install-recommends emscripten >/dev/null

@@ -171,6 +171,26 @@ TEST_F(Window, ShowsTheScreenThroughTheFontAndPaletteAtFourByThree) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "host demo\ndemo bye\n");
 }
 
+// A dock matches a window to its launcher by the window's class: the desktop entry's id, which
+// the entry names as its StartupWMClass too.
+TEST_F(Window, ItsClassIsTheDesktopEntrysId) {
+  if (!HaveTool("xdotool") || !HaveTool("xprop")) {
+    GTEST_SKIP() << "xdotool or xprop is not installed (Debian packages xdotool, x11-utils)";
+  }
+  const std::filesystem::path entry = VORNAKLE_DESKTOP_ENTRY;
+  const std::string id = entry.stem().string();
+  EXPECT_NE(ReadFile(entry).find("\nStartupWMClass=" + id + "\n"), std::string::npos);
+  Process demo({DemoPath()}, Environment(), dir.path(), dir / "out.txt", dir / "err.txt");
+  Screenshot shot({}, 0, 0);
+  ASSERT_TRUE(WaitForShot([](const Screenshot& s) { return s.Count(kYellow) > 100; }, shot));
+  const std::string display = "DISPLAY=" + xvfb->display();
+  const std::string window = Shell(display + " xdotool search --name 'Vornakle 00h' | head -1");
+  EXPECT_EQ(Shell(display + " xprop -id " + Quote(window.substr(0, window.find('\n'))) + " WM_CLASS"),
+            "WM_CLASS(STRING) = \"" + id + "\", \"" + id + "\"\n");
+  demo.Signal(SIGTERM);
+  EXPECT_EQ(demo.Wait(), 0);
+}
+
 TEST_F(Window, KeysReachTheProgramAsBiosCodes) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
   Process demo({DemoPath()}, Environment(), dir.path(), dir / "out.txt", dir / "err.txt");
