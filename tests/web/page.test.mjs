@@ -87,6 +87,20 @@ describe('the page', { skip: skipReason || false }, () => {
     assert.deepEqual(page.errors, []);
   });
 
+  for (const [refusal, setup, said] of [
+    ['the chip\'s rate', () => {
+      window.AudioContext = class { constructor() { throw new DOMException('rate', 'NotSupportedError'); } };
+    }, 'no sound: this browser does not play audio at 49716 Hz'],
+    ['any audio worklet', () => { delete window.AudioWorkletNode; }, 'no sound: this browser has no audio worklet'],
+  ]) {
+    it(`says in one line when the browser refuses ${refusal}, and reads on without sound`, async () => {
+      const page = await Open(base, { setup: (p) => p.evaluateOnNewDocument(setup) });
+      assert.equal(await page.$eval('#sound-status', (s) => !s.hidden && s.textContent), said);
+      await page.keyboard.press('ArrowDown');
+      await ExpectScreen(page, NativeScreen('Down'), 'Down without sound');
+    });
+  }
+
   it('plays through a 300 ms stall of the page without a gap', async () => {
     const page = await Open(base);
     await WaitFor(page, () => window.vornakle.audio.played > 2 * 49716, null, 'two seconds played');
