@@ -78,7 +78,7 @@ em++ -O2 $simd -fexceptions $objects -o "$site/vornakle.js" \
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM \
   -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]'
 
-cp web/index.html web/reader.js web/mirror.js web/place.js web/tools.js web/audio.js web/style.css \
+cp web/index.html web/reader.js web/mirror.js web/place.js web/tools.js web/sound.js web/audio.js web/style.css \
   web/manifest.webmanifest "$site/"
 cp "$native/issue/m-vrk00h.dat" "$site/m-vrk00h.dat"
 # The start screen's picture: the reader's first screen as vrk screen draws it.
@@ -101,7 +101,7 @@ else
 fi
 # The service worker keeps the site for offline use; its cache is named after the build.
 version=$(cat "$site/vornakle.js" "$site/vornakle.wasm" web/index.html web/reader.js web/mirror.js \
-  web/place.js web/tools.js web/audio.js web/style.css web/manifest.webmanifest "$site/m-vrk00h.dat" \
+  web/place.js web/tools.js web/sound.js web/audio.js web/style.css web/manifest.webmanifest "$site/m-vrk00h.dat" \
   "$site/poster.png" | sha256sum | cut -c1-16)
 sed "s/@VERSION@/$version/" web/service-worker.js >"$site/service-worker.js"
 echo "build-web: $site ready (version $version)"

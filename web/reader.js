@@ -7,12 +7,12 @@
 // measurements for tests.
 'use strict';
 (() => {
-  const kRate = 49716;  // the chip's own sample rate
   const kWidth = 720;
   const kHeight = 400;
   const { Mirror } = window.VornakleMirror;
   const { Place, KeyName, KeysTo, KeysToArticle, ArticleOfHash } = window.VornaklePlace;
   const { FetchCounted, LoadScript, Stamp, Download, FourByThree, Fit } = window.VornakleTools;
+  const { ChipSound } = window.VornakleSound;
 
   const params = new URLSearchParams(location.search);
   const music = !params.has('n');
@@ -46,7 +46,7 @@
     output: '',
     place: null,
     mirror,
-    get audioContext() { return audioContext; },
+    get audioContext() { return sound.context; },
   };
   window.vornakle = page;
 
@@ -127,14 +127,11 @@
     });
   }
 
-  // --- sound ----------------------------------------------------------------------------------
-  let audioContext = null;
-  let chipNode = null;
-  let gainNode = null;
-  let audioFailed = '';
+  // --- sound --------------------------------------------------------------------------------
+  const sound = new ChipSound(page.audio, { onPlaying: () => wakeNow(), onStateChange: onAudioState });
 
   function applyVolume() {
-    if (gainNode) gainNode.gain.value = muted ? 0 : volume;
+    sound.SetLevel(muted ? 0 : volume);
     muteButton.textContent = muted ? 'unmute' : 'mute';
     muteButton.setAttribute('aria-pressed', String(muted));
     volumeInput.value = String(Math.round(volume * 100));
@@ -147,93 +144,30 @@
     applyVolume();
   }
 
-  async function openAudio() {
-    if (!music) return;
-    if (!window.AudioContext || !window.AudioWorkletNode) {
-      audioFailed = 'no sound: this browser has no audio worklet';
-      return;
-    }
-    try {
-      // Half a second is queued in the worklet anyway: large buffers and a large render quantum
-      // (where the browser takes the hint) wake the audio threads eight times less often.
-      audioContext = new AudioContext({ sampleRate: kRate, latencyHint: 'playback', renderSizeHint: 1024 });
-    } catch (e) {
-      audioFailed = `no sound: this browser does not play audio at ${kRate} Hz`;
-      return;
-    }
-    try {
-      // The worklet's samples are the chip's, one for one: a context at another rate would play
-      // them at the wrong pitch and drive the clock at the wrong speed.
-      if (audioContext.sampleRate !== kRate) throw new Error(`no sound: this browser plays audio at ${audioContext.sampleRate} Hz, not ${kRate} Hz`);
-      await audioContext.audioWorklet.addModule('audio.js');
-      chipNode = new AudioWorkletNode(audioContext, 'vornakle-chip',
-        { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
-      chipNode.port.onmessage = (event) => {
-        const report = event.data;
-        if (report.run !== page.runs) return;  // from before the latest start
-        const a = page.audio;
-        a.played = report.played;
-        a.underruns = report.underruns;
-        a.missing = report.missing;
-        a.queued = report.queued;
-        a.rms = report.rms;
-        a.peak = report.peak;
-        a.maxRms = Math.max(a.maxRms, report.rms);
-        a.at = performance.now();
-        if (!a.fresh && audioContext.state === 'running') {
-          // Samples play again: the reader goes back to the audio clock at once.
-          a.fresh = true;
-          a.enabled = true;
-          wakeNow();
-        }
-      };
-      gainNode = audioContext.createGain();
-      chipNode.connect(gainNode).connect(audioContext.destination);
-      applyVolume();
-      audioContext.addEventListener('statechange', onAudioState);
-    } catch (e) {
-      audioFailed = String(e.message || e).startsWith('no sound') ? e.message : `no sound: ${e.message || e}`;
-      audioContext.close().catch(() => {});
-      audioContext = null;
-      chipNode = null;
-    }
-  }
-
-  // The system may stop the context at any time (a call, another app, a device change): the
-  // queued samples go, the reader runs on real time, and the page asks for the sound back now,
-  // when the page is shown again, and at the next click or key.
+  // The system may stop the context at any time: the page asks for the sound back now, when the
+  // page is shown again, and at the next click or key, and says so when it stays away.
   let soundTimer = 0;
-  function onAudioState() {
-    if (!audioContext) return;
-    if (audioContext.state === 'running') {
-      clearTimeout(soundTimer);
+  function onAudioState(state) {
+    clearTimeout(soundTimer);
+    if (state === 'running') {
       if (page.state === 'running' || page.state === 'starting') setSoundStatus('');
       return;
     }
-    if (audioContext.state === 'closed') return;
-    page.audio.fresh = false;
-    if (chipNode) chipNode.port.postMessage({ flush: true });
-    if (page.state !== 'running') return;
-    resumeAudio();
-    clearTimeout(soundTimer);
+    if (state === 'closed' || page.state !== 'running') return;
+    sound.Resume();
     soundTimer = setTimeout(() => {
-      if (audioContext.state !== 'running' && page.state === 'running') {
+      if (!sound.running && page.state === 'running') {
         setSoundStatus(touch.matches ? 'sound paused: tap the screen to bring it back'
           : 'sound paused: click or press a key to bring it back');
       }
     }, 1000);
   }
-  function resumeAudio() {
-    if (audioContext && audioContext.state !== 'running' && audioContext.state !== 'closed') {
-      audioContext.resume().catch(() => {});
-    }
-  }
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') resumeAudio();
+    if (document.visibilityState === 'visible') sound.Resume();
   });
   for (const type of ['pointerdown', 'keydown', 'touchend']) {
     window.addEventListener(type, () => {
-      if (page.state === 'running') resumeAudio();
+      if (page.state === 'running') sound.Resume();
     }, true);
   }
 
@@ -317,16 +251,9 @@
       mirror.Show(text, attributes);
     },
     reducedMotion() { return reducedMotion.matches; },
-    audioPlayed() {
-      const a = page.audio;
-      if (!runAudio || !a.fresh || audioContext.state !== 'running') return -1;
-      // Counted on from the last report, never past what was queued then.
-      const since = Math.max(0, performance.now() - a.at) * kRate / 1000;
-      return a.played + Math.min(a.queued, Math.floor(since));
-    },
+    audioPlayed() { return runAudio ? sound.Played() : -1; },
     audioPush(samples) {
-      const copy = samples.slice();
-      chipNode.port.postMessage(copy, [copy.buffer]);
+      sound.Push(samples);
       page.stats.messages++;
     },
     stdout(bytes) { page.output += new TextDecoder('latin1').decode(bytes); },
@@ -355,26 +282,18 @@
     page.exitCode = null;
     page.output = '';
     page.runs++;
-    const a = page.audio;
-    a.played = 0;
-    a.queued = 0;
-    a.at = performance.now();
-    // A running context plays the new run's samples from its first: the worklet takes the reset
-    // before them (one port, in order).
-    a.fresh = chipNode !== null && audioContext.state === 'running';
-    a.enabled = a.fresh;
     keys = [];
     script = [];
     keyTime = -1;
     place = new Place(music);
     page.place = place;
     mirror.Reset();
-    runAudio = music && chipNode !== null;
-    if (chipNode) chipNode.port.postMessage({ reset: page.runs });
+    runAudio = music && sound.ready;
+    sound.Reset(page.runs);
     restartButton.hidden = true;
     poster.hidden = true;
     setStatus(page.load.error);
-    setSoundStatus(music && !runAudio ? audioFailed || 'no sound' : '');
+    setSoundStatus(music && !runAudio ? sound.failed || 'no sound' : '');
     canvas.focus();
     instantiate(music ? [] : ['-n'], readerHost).catch((e) => {
       setStatus('The reader could not start: ' + e);
@@ -640,7 +559,7 @@
     if (event && event.target && event.target.closest && event.target.closest('#tools, #legend, #continue')) return;
     if (event) event.preventDefault();
     if (thenKeys.length) startKeys = thenKeys;
-    if (audioContext) audioContext.resume().catch(() => {});
+    sound.Resume();
     poster.classList.add('started');
     if (page.state === 'loading') {
       page.startWanted = true;
@@ -649,7 +568,7 @@
     }
     page.state = 'starting';
     const timeout = new Promise((resolve) => setTimeout(resolve, 1000));
-    const resumed = audioContext ? audioContext.resume() : Promise.resolve();
+    const resumed = sound.Resume();
     Promise.race([resumed, timeout]).catch(() => {}).finally(() => startReader(startKeys));
   }
   window.addEventListener('keydown', (event) => {
@@ -671,7 +590,7 @@
       navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn(e));
     }
     try {
-      await Promise.all([loaded, openAudio()]);
+      await Promise.all([loaded, music ? sound.Open() : null]);
     } catch (e) {
       page.state = 'failed';
       page.load.error = e.message || String(e);
@@ -687,7 +606,7 @@
     page.state = 'waiting';
     // Clicked while loading, or without the issue file, or without music, or when sound may
     // already play: nothing waits.
-    if (page.startWanted || !music || !audioContext || audioContext.state === 'running' || !issueBytes) {
+    if (page.startWanted || !music || !sound.ready || sound.running || !issueBytes) {
       begin(null);
       return;
     }

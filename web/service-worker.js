@@ -6,7 +6,7 @@
 // leaves the browser to guess how long a file stays fresh, and its guess (days, for files last
 // changed long ago) would fill a new build's cache with the old files, or mix old and new.
 const kCache = 'vornakle-@VERSION@';
-const kFiles = ['./', 'index.html', 'reader.js', 'mirror.js', 'place.js', 'tools.js',
+const kFiles = ['./', 'index.html', 'reader.js', 'mirror.js', 'place.js', 'tools.js', 'sound.js',
   'vornakle.js', 'vornakle.wasm', 'audio.js', 'style.css', 'manifest.webmanifest', 'poster.png',
   'icon-32.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'm-vrk00h.dat'];
 
