@@ -432,11 +432,17 @@
 
   // --- the page's tools -------------------------------------------------------------------------
   const stage = $('stage');
+  // Full screen is the screen with the key bar; where the browser has no full screen for a page
+  // (an iPhone's), the stage fills the window instead.
+  const isFull = () => document.fullscreenElement === stage || document.body.classList.contains('filled');
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(() => {});
+    } else {
+      document.body.classList.toggle('filled');
+      layout();
     }
     if (page.state === 'running') canvas.focus();
   }
@@ -532,7 +538,7 @@
   // The screen as large as the room above the key bar allows (tools.js's Fit).
   function layout() {
     const display = $('display');
-    const full = document.fullscreenElement === stage;
+    const full = isFull();
     // A portrait phone's key bar takes the room the screen leaves: the screen is sized first.
     const portrait = touch.matches && innerHeight > innerWidth;
     const bar = portrait ? 3 * 62 : $('key-bar').offsetHeight + 6;
@@ -594,7 +600,7 @@
     } catch (e) {
       page.state = 'failed';
       page.load.error = e.message || String(e);
-      $('progress-text').textContent = page.load.error;
+      $('progress-box').hidden = true;
       $('load-error').textContent = page.load.error;
       poster.classList.add('failed');
       setStatus(page.load.error);

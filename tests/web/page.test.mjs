@@ -357,28 +357,35 @@ describe('the page', { skip: skipReason || false }, () => {
   });
 });
 
-describe('the page without its issue file', { skip: skipReason || false }, () => {
-  it('says the HTTP status and what to do, the reader showing its own message', async () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornakle-site-'));
-    for (const name of fs.readdirSync(site)) {
-      if (name !== 'm-vrk00h.dat') fs.copyFileSync(path.join(site, name), path.join(dir, name));
-    }
-    const server = await Serve(dir);
-    const browser = await Launch();
-    try {
-      const page = await browser.newPage();
-      // No click is needed to see that there is nothing to read.
-      await page.evaluateOnNewDocument(SuspendedAudio);
-      await page.goto(`http://127.0.0.1:${server.address().port}/`);
-      await WaitFor(page, () => window.vornakle && window.vornakle.state === 'ended', null, 'the end');
-      assert.match(await page.$eval('#status', (s) => s.textContent),
-        /^the issue file could not be loaded \(404\): m-vrk00h\.dat must stand beside this page/);
-    } finally {
-      await browser.close();
-      await Stop(server);
-      fs.rmSync(dir, { recursive: true, force: true });
-    }
-  });
+describe('the page with a file missing on the server', { skip: skipReason || false }, () => {
+  for (const [missing, state, where, said] of [
+    // No click is needed to see that there is nothing to read; the reader says it its own way.
+    ['m-vrk00h.dat', 'ended', '#status', /^the issue file could not be loaded \(404\): m-vrk00h\.dat must stand beside this page/],
+    ['vornakle.wasm', 'failed', '#load-error', /^the reader could not be loaded \(404\): reload the page/],
+  ]) {
+    it(`says the HTTP status and what to do without ${missing}`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornakle-site-'));
+      for (const name of fs.readdirSync(site)) {
+        if (name !== missing) fs.copyFileSync(path.join(site, name), path.join(dir, name));
+      }
+      const server = await Serve(dir);
+      const browser = await Launch();
+      try {
+        const page = await browser.newPage();
+        const errors = [];
+        page.on('pageerror', (e) => errors.push(String(e)));
+        await page.evaluateOnNewDocument(SuspendedAudio);
+        await page.goto(`http://127.0.0.1:${server.address().port}/`);
+        await WaitFor(page, (s) => window.vornakle && window.vornakle.state === s, state, `the page ${state}`);
+        assert.match(await page.$eval(where, (s) => s.textContent), said);
+        assert.deepEqual(errors, []);
+      } finally {
+        await browser.close();
+        await Stop(server);
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
 });
 
 // A static server as python's http.server is: Last-Modified from the given date, answers 304 to
