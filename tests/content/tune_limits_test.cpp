@@ -40,8 +40,8 @@ TEST_P(TuneLimits, KeepsTheLimits) {
   std::string error;
   ASSERT_TRUE(issue::LoadSources(VORNAKLE_CONTENT_DIR, sources, error)) << error;
   ASSERT_EQ(sources.modules.size(), static_cast<std::size_t>(vornakle::kTuneCount));
-  // Two minutes reach past every tune's loop seam (the latest comes at 98 s, tune 7's) by more than the
-  // 20 s limit, at half the work of check-tune's default of 240 s.
+  // Two minutes reach past every tune's loop seam (the latest comes at 98 s, tune 7's) by more
+  // than the 20 s limit, at half the work of check-tune's default of 240 s.
   tunecheck::CheckOptions options;  // the 20 s limit, cuts of 20 dB
   options.seconds = 120;
   options.leadChannel = kLead;
