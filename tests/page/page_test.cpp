@@ -85,6 +85,17 @@ TEST(ScreenPage, EmbedsTheScreensCharacterSetWhenAsked) {
   EXPECT_NE(page.find("@font-face { font-family: \"Vornakle screen\"; src: url(data:font/ttf;base64,AAEAAA"),
             std::string::npos);
   EXPECT_NE(page.find("font: 16px/16px \"Vornakle screen\""), std::string::npos);
+  // The standard set goes out with its upstream notice, in a comment before the styles.
+  const std::size_t notice = page.find("Copyright \xC2\xA9 2000, 2001 by Dmitry Bolkhovityanov");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_LT(page.find("<!--"), notice);
+  EXPECT_LT(notice, page.find("-->"));
+  EXPECT_LT(page.find("-->"), page.find("<style>"));
+  // Another set (the issue's own, here one changed glyph) has no such notice, nor a page without
+  // the font.
+  vga.font[16 * 'A'] ^= 0xFF;
+  EXPECT_EQ(ScreenPage(vga, options).find("Bolkhovityanov"), std::string::npos);
+  EXPECT_EQ(ScreenPage(Screen()).find("Bolkhovityanov"), std::string::npos);
 }
 
 // ---- the font, read back ----

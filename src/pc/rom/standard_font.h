@@ -4,8 +4,11 @@
 // code page's arrangement (bit 7 = leftmost pixel).
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 inline constexpr int kStandardFontBytes = 4096;
 const std::uint8_t* StandardFont();
+// The notice of the console font the set was taken from (u_vga16.bdf), to go with every copy.
+std::string_view StandardFontNotice();
 }  // namespace pc

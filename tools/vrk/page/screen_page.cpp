@@ -3,10 +3,12 @@
 // The screen as HTML: one run of text per stretch of cells that share their colours and blink.
 #include "screen_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pc/cp437.h"
 #include "pc/screen_image.h"
+#include "standard_font.h"
 #include "web_font.h"
 
 namespace vrk {
@@ -74,6 +76,13 @@ std::string ScreenPage(const pc::Vga& vga, const ScreenPageOptions& options) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       EscapedText(options.title) + "</title>\n<style>\n";
+  if (options.embedFont && std::equal(vga.font.begin(), vga.font.end(), pc::StandardFont())) {
+    // The adapter's standard set is given out with its upstream notice.
+    std::string notice(pc::StandardFontNotice());
+    for (std::size_t at; (at = notice.find("--")) != std::string::npos;) notice.replace(at, 2, "- -");
+    page.insert(page.find("<style>"), "<!--\nThe font below is the VGA's standard character set, "
+                "taken from u_vga16.bdf:\n\n" + notice + "-->\n");
+  }
   if (options.embedFont) {
     const bool lineGraphics = (vga.modeControl & pc::kAcLineGraphics) != 0;
     page += "@font-face { font-family: \"Vornakle screen\"; src: url(data:font/ttf;base64," +
