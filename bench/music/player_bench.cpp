@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "music/play/module_player.h"
 #include "music/player.h"
 #include "music/sequencer.h"
 #include "pc/machine.h"
@@ -74,33 +75,17 @@ Bytes MakeModule(std::uint8_t command, std::uint8_t param, int patterns, int ext
   return m;
 }
 
-struct Player {
-  explicit Player(const Bytes& bytes) : module(bytes) {
-    pc::SetCurrent(&machine);
-    view = {module.data(), static_cast<std::uint16_t>(module.size())};
-    vornakle::PlayerStart(view, &state, 1);
-  }
-  ~Player() {
-    vornakle::PlayerStop();
-    pc::SetCurrent(nullptr);
-  }
-  pc::Machine machine;
-  Bytes module;
-  vornakle::Module view;
-  vornakle::PlayerState state{};
-};
-
 // held: the tick runs as the timer handler runs it, inside the clock driver's hold on the
 // machine; otherwise every port access takes the machine's lock, as from another thread.
 void BM_RowTickNineNoteStarts(benchmark::State& bench, bool held) {
-  Player player(MakeModule(0, 0, 1, 0));
-  std::unique_lock hold(player.machine.Lock(), std::defer_lock);
+  play::ModulePlayer player(MakeModule(0, 0, 1, 0), 1);
+  std::unique_lock hold(player.Machine().Lock(), std::defer_lock);
   if (held) hold.lock();
   long before = allocations.load();
   for (auto _ : bench) {
-    player.state.tickCount = 1;  // this tick reads a row
-    player.state.row = 0;        // and loads the pattern's nine tracks first
-    vornakle::PlayerTick(player.view, player.state);
+    player.State().tickCount = 1;  // this tick reads a row
+    player.State().row = 0;        // and loads the pattern's nine tracks first
+    player.Tick();
   }
   bench.counters["allocs"] = static_cast<double>(allocations.load() - before);
   bench.counters["writes"] = 144;
@@ -109,15 +94,15 @@ BENCHMARK_CAPTURE(BM_RowTickNineNoteStarts, InTheHandler, true);
 BENCHMARK_CAPTURE(BM_RowTickNineNoteStarts, TakingTheLock, false);
 
 void BM_EffectTickNineSlides(benchmark::State& bench) {
-  Player player(MakeModule(1, 1, 1, 0));
-  vornakle::PlayerTick(player.view, player.state);
-  for (int i = 0; i < 6; ++i) vornakle::PlayerTick(player.view, player.state);  // row 0 read
-  std::lock_guard held(player.machine.Lock());  // as in the timer handler
+  play::ModulePlayer player(MakeModule(1, 1, 1, 0), 1);
+  player.Tick();
+  for (int i = 0; i < 6; ++i) player.Tick();  // row 0 read
+  std::lock_guard held(player.Machine().Lock());  // as in the timer handler
   long before = allocations.load();
   for (auto _ : bench) {
-    player.state.tickCount = 6;  // an effect tick of a row at speed 6
-    for (auto& chan : player.state.chan) chan.slideOffset = 0;  // keep the slide off its limit
-    vornakle::PlayerTick(player.view, player.state);
+    player.State().tickCount = 6;  // an effect tick of a row at speed 6
+    for (auto& chan : player.State().chan) chan.slideOffset = 0;  // keep the slide off its limit
+    player.Tick();
   }
   bench.counters["allocs"] = static_cast<double>(allocations.load() - before);
   bench.counters["writes"] = 18;

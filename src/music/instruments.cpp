@@ -91,7 +91,7 @@ void ProgramInstrument(const Module& module, PlayerState& state, int ch) {
 
   state.modLevel[ch] = r[1] & kLevelMask;
   state.carLevel[ch] = r[6] & kLevelMask;
-  if (event.command == 3) SetLevelsFromParam(state, ch);
+  if (event.command == kCommandLevels) SetLevelsFromParam(state, ch);
 
   const std::uint8_t base = operatorBase[ch];
   const auto at = [base](int offset) { return static_cast<std::uint8_t>(base + offset); };

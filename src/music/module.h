@@ -81,10 +81,10 @@ inline TrackItem ReadTrackItem(const Module& module, std::uint16_t pos) {
   TrackItem item{{kNoDataRun, 0, 0}, pos};
   if (pos == 0) return item;
   std::uint32_t p = pos;
-  while (p < module.size && module.bytes[p] == 0x80) ++p;
+  while (p < module.size && module.bytes[p] == kRunItem) ++p;
   if (p >= module.size) return item;
   const std::uint8_t first = module.bytes[p];
-  if (first & 0x80) {
+  if (first & kRunItem) {
     item.bytes[0] = first;
     item.next = static_cast<std::uint16_t>(p + 1);
   } else if (p + 2 < module.size) {

@@ -15,16 +15,14 @@ constexpr std::uint8_t kRowsLeft = 0x7F;
 
 // Unpacks an event item. Notes 13..15 have no F-number and are read as no note; instruments
 // 27..31 have no record and are read as no instrument.
-NoteEvent UnpackEvent(const TrackItem& item) {
+NoteEvent ReadEvent(const TrackItem& item) {
+  const EventFields fields = UnpackEvent(item.bytes[0], item.bytes[1], item.bytes[2]);
   NoteEvent event;
-  event.param = item.bytes[0];
-  event.command = item.bytes[1] & 0x0F;
-  const std::uint8_t instrument =
-      static_cast<std::uint8_t>(item.bytes[1] >> 4 | (item.bytes[2] & 0x01) << 4);
-  event.instrument = instrument <= kInstrumentCount ? instrument : std::uint8_t{0};
-  event.octave = (item.bytes[2] >> 1) & 0x07;
-  const std::uint8_t note = item.bytes[2] >> 4;
-  event.note = note <= 12 ? note : std::uint8_t{0};
+  event.param = fields.param;
+  event.command = fields.command;
+  event.instrument = fields.instrument <= kInstrumentCount ? fields.instrument : std::uint8_t{0};
+  event.octave = fields.octave;
+  event.note = fields.note <= 12 ? fields.note : std::uint8_t{0};
   return event;
 }
 
@@ -36,19 +34,19 @@ void ReadChannelRow(const Module& module, PlayerState& state, int ch) {
   state.chanSkip[ch] = 0;
   const TrackItem item = ReadTrackItem(module, state.chanTrackPos[ch]);
   state.chanTrackPos[ch] = item.next;
-  if (item.bytes[0] & 0x80) {
+  if (item.bytes[0] & kRunItem) {
     // n rows: this one and n - 1 more; bit 7 stays set, stopping the per-tick effects.
     state.chanSkip[ch] = static_cast<std::uint8_t>(item.bytes[0] - 1);
     return;
   }
-  state.event = UnpackEvent(item);
+  state.event = ReadEvent(item);
   const NoteEvent& event = state.event;
   ChannelState& chan = state.chan[ch];
   if (event.instrument != 0) {
     chan.instrument = event.instrument;
     chan.volume = 63;
   }
-  if (event.note != 0 && event.command != 8) {
+  if (event.note != 0 && event.command != kCommandTonePortamento) {
     chan.note = event.note;
     chan.octave = event.octave;
     chan.slideOffset = 0;
@@ -61,7 +59,7 @@ void ReadChannelRow(const Module& module, PlayerState& state, int ch) {
   if (event.param != 0) chan.portaSpeed = event.param;
   // The row's operation runs before the note is sounded.
   if (EffectOperation op = rowEffectTable[event.command]) op(ch, event.param, module, state);
-  if (event.command != 8 && event.note != 0) ProgramInstrument(module, state, ch);
+  if (event.command != kCommandTonePortamento && event.note != 0) ProgramInstrument(module, state, ch);
 }
 
 void EffectTick(const Module& module, PlayerState& state) {
@@ -85,7 +83,7 @@ void FastForward(const Module& module, PlayerState& state, std::uint8_t rows) {
       }
       const TrackItem item = ReadTrackItem(module, pos);
       pos = item.next;
-      left = item.bytes[0] & 0x80 ? static_cast<std::uint8_t>((item.bytes[0] & kRowsLeft) - 1)
+      left = item.bytes[0] & kRunItem ? static_cast<std::uint8_t>((item.bytes[0] & kRowsLeft) - 1)
                                   : std::uint8_t{0};
     }
     state.chanTrackPos[ch] = pos;

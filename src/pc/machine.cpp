@@ -386,6 +386,9 @@ Machine& Current() {
 }
 void SetCurrent(Machine* machine) { current = machine; }
 
+CurrentMachine::CurrentMachine(Machine& machine) : previous_(current) { current = &machine; }
+CurrentMachine::~CurrentMachine() { current = previous_; }
+
 std::uint8_t In(std::uint16_t port) { return Current().In(port); }
 void InRepeated(std::uint16_t port, std::uint32_t count) { Current().InRepeated(port, count); }
 void Out(std::uint16_t port, std::uint8_t value) { Current().Out(port, value); }

@@ -216,4 +216,18 @@ class Machine {
   Host* host_ = nullptr;
 };
 
+// Makes a machine the one the program's pc:: calls reach, for the guard's life: at its end the
+// machine that was current before is again, on every path out, a throw included, so no
+// pointer to a machine that is gone is ever left behind.
+class CurrentMachine {
+ public:
+  explicit CurrentMachine(Machine& machine);
+  ~CurrentMachine();
+  CurrentMachine(const CurrentMachine&) = delete;
+  CurrentMachine& operator=(const CurrentMachine&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
 }  // namespace pc

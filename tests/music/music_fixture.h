@@ -16,6 +16,7 @@
 
 #include "music/effects.h"
 #include "music/instruments.h"
+#include "music/play/module_player.h"
 #include "music/player.h"
 #include "music/sequencer.h"
 #include "pc/machine.h"
@@ -210,22 +211,21 @@ inline std::vector<std::uint8_t> ValuesOf(const std::vector<OplWrite>& writes, s
 
 // A fresh PC with or without the chip, the program's variables as at power-on, and a recorder on
 // the bus.
+// The machine is a module player's (current for the test, its observer taken off at the end);
+// the tests start the player themselves, so that they see PlayerStart's own work.
 class PlayerFixture : public ::testing::Test {
  protected:
   void SetUp() override { MakeMachine(true); }
-  void TearDown() override {
-    machine->SetObserver(nullptr);
-    pc::SetCurrent(nullptr);
-  }
+  void TearDown() override { player.reset(); }
 
   void MakeMachine(bool oplPresent) {
-    if (machine) machine->SetObserver(nullptr);
     pc::MachineOptions options;
     options.oplPresent = oplPresent;
-    machine = std::make_unique<pc::Machine>(options);
-    pc::SetCurrent(machine.get());
-    recorder = std::make_unique<Recorder>(machine.get());
-    machine->SetObserver(recorder.get());
+    player.reset();
+    player = std::make_unique<play::ModulePlayer>(options);
+    machine = &player->Machine();
+    recorder = std::make_unique<Recorder>(machine);
+    player->Observe(recorder.get());
     vornakle::ResetProgram();
   }
 
@@ -251,7 +251,8 @@ class PlayerFixture : public ::testing::Test {
   }
   std::vector<OplWrite> Writes() const { return recorder->OplWrites(); }
 
-  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<play::ModulePlayer> player;
+  pc::Machine* machine = nullptr;
   std::unique_ptr<Recorder> recorder;
   Bytes module;
   std::unique_ptr<std::uint8_t[]> block;

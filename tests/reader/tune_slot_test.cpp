@@ -46,7 +46,7 @@ class TuneSlotTest : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    observer = std::make_unique<TitleAtTimerWrite>(machine.get());
+    observer = std::make_unique<TitleAtTimerWrite>(machine);
     machine->SetObserver(observer.get());
     previous = fs::current_path();
     dir = fs::temp_directory_path() / ("vornakle-tune-slot-" + std::to_string(::getpid()) + "-" +

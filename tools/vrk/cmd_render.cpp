@@ -15,7 +15,7 @@
 #include "files.h"
 #include "options.h"
 #include "tune_source.h"
-#include "music/player.h"
+#include "music/play/module_player.h"
 #include "pc/machine.h"
 #include "wav.h"
 
@@ -74,16 +74,12 @@ void Render(const Bytes& module, double seconds, const std::string& output) {
   vrk::WavWriter wav(out, pc::kSampleRate, total);
   Levels levels;
   std::vector<std::int16_t> samples(pc::kSampleRate);
-  pc::Machine machine;
-  pc::SetCurrent(&machine);
-  vornakle::PlayerState state;
-  const vornakle::Module view{module.data(), static_cast<std::uint16_t>(module.size())};
-  vornakle::PlayerStart(view, &state, 0);
+  play::ModulePlayer player(module, 0);
   const bool progress = ::isatty(STDERR_FILENO) != 0;
   for (std::uint64_t done = 0; done < total;) {
     // One second at a time; the machine delivers each tick on its own sample inside it.
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(pc::kSampleRate, total - done));
-    machine.Run(n, samples.data());
+    player.Run(n, samples.data());
     wav.Add(samples.data(), n);
     levels.Add(samples.data(), n);
     done += n;
@@ -93,8 +89,7 @@ void Render(const Bytes& module, double seconds, const std::string& output) {
     }
   }
   if (progress) std::fprintf(stderr, "\n");
-  vornakle::PlayerStop();
-  pc::SetCurrent(nullptr);
+  player.Stop();
   wav.Finish();
   // The levels go where they cannot mix with a WAV on standard output.
   levels.Print(out.IsStandardOutput() ? stderr : stdout);

@@ -16,7 +16,7 @@
 #include "assets/tables.h"
 #include "command.h"
 #include "files.h"
-#include "music/player.h"
+#include "music/play/module_player.h"
 #include "options.h"
 #include "platform/quote.h"
 #include "pc/machine.h"
@@ -63,28 +63,23 @@ class TracePrinter : public pc::PortObserver {
 // 24 hours of ticks at 50 Hz.
 constexpr std::uint64_t kMaxTicks = 4320000;
 
-// Runs the machine until timer interrupt `tick` has been delivered. Every count the player writes
-// is at least 9395 clocks (391 samples): a step of 64 samples never holds two interrupts, so the
-// run stops right after that interrupt. A failed write to standard output ends the run early.
-void RunToTick(pc::Machine& machine, std::uint64_t tick) {
-  while (machine.TimerInterrupts() < tick) {
-    machine.Run(64, nullptr);
-    if ((machine.TimerInterrupts() & 0x3F) == 0) vrk_io::CheckStandardOutput();
+// Runs until timer interrupt `tick` has been delivered, 64 ticks at a time: a failed write to
+// standard output ends the run early.
+void RunToTick(play::ModulePlayer& player, std::uint64_t tick) {
+  for (std::uint64_t done = player.Machine().TimerInterrupts(); done < tick;) {
+    done = std::min<std::uint64_t>(tick, (done | 0x3F) + 1);
+    player.RunToTick(done);
+    vrk_io::CheckStandardOutput();
   }
 }
 
 void Trace(const Bytes& module, std::uint64_t ticks) {
-  pc::Machine machine;  // with the chip
-  pc::SetCurrent(&machine);
-  TracePrinter printer(machine);
-  machine.SetObserver(&printer);
-  vornakle::PlayerState state;
-  const vornakle::Module view{module.data(), static_cast<std::uint16_t>(module.size())};
-  vornakle::PlayerStart(view, &state, 0);
-  RunToTick(machine, ticks);
-  vornakle::PlayerStop();
-  machine.SetObserver(nullptr);
-  pc::SetCurrent(nullptr);
+  play::ModulePlayer player;  // with the chip
+  TracePrinter printer(player.Machine());
+  player.Observe(&printer);
+  player.Start(module, 0);
+  RunToTick(player, ticks);
+  player.Stop();
   vrk_io::CheckStandardOutput();
 }
 
@@ -152,28 +147,24 @@ void TraceWithSwitches(const std::string& issue, int first, std::uint64_t ticks,
   std::stable_sort(switches.begin(), switches.end(),
                    [](const Switch& a, const Switch& b) { return a.tick < b.tick; });
   IssueFolder folder(issue);
-  pc::Machine machine;
-  pc::SetCurrent(&machine);
-  TracePrinter printer(machine);
-  machine.SetObserver(&printer);
+  // The machine alone: the program's own tune slot starts and stops the player on it.
+  play::ModulePlayer player;
+  TracePrinter printer(player.Machine());
+  player.Observe(&printer);
   try {
     vornakle::currentTune = first;
     vornakle::StartTune(first);
     vornakle::musicOn = 1;
     for (const Switch& s : switches) {
-      RunToTick(machine, s.tick);
+      RunToTick(player, s.tick);
       vornakle::currentTune = s.tune;
       vornakle::SwitchTune(s.tune);
     }
-    RunToTick(machine, ticks);
+    RunToTick(player, ticks);
     vornakle::StopMusic();
   } catch (const vornakle::ProgramEnd&) {
-    machine.SetObserver(nullptr);
-    pc::SetCurrent(nullptr);
     throw vrk::Failure{platform::QuoteName(issue) + ": a tune could not be read"};
   }
-  machine.SetObserver(nullptr);
-  pc::SetCurrent(nullptr);
   vrk_io::CheckStandardOutput();
 }
 

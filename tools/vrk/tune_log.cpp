@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "command.h"
+#include "music/play/module_player.h"
 #include "music/player.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
@@ -109,21 +110,16 @@ class LoopFinder {
 
 // A fixed length with the player stopped at its end, as when no loop is found.
 TuneLog RecordFor(const Bytes& module, std::uint64_t total) {
-  pc::Machine machine;
-  pc::SetCurrent(&machine);
-  Recorder recorder(machine);
-  machine.SetObserver(&recorder);
-  vornakle::PlayerState state;
-  vornakle::PlayerStart(vornakle::Module{module.data(), static_cast<std::uint16_t>(module.size())},
-                        &state, 0);
+  play::ModulePlayer player;
+  Recorder recorder(player.Machine());
+  player.Observe(&recorder);
+  player.Start(module, 0);
   for (std::uint64_t done = 0; done < total;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(pc::kSampleRate, total - done));
-    machine.Run(n, nullptr);
+    player.Run(n, nullptr);
     done += n;
   }
-  vornakle::PlayerStop();  // keys everything off at the end
-  machine.SetObserver(nullptr);
-  pc::SetCurrent(nullptr);
+  player.Stop();  // keys everything off at the end
   TuneLog log;
   log.writes = std::move(recorder.writes);
   log.endSample = total;
@@ -137,13 +133,12 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
   const std::uint64_t target =
       length.seconds ? static_cast<std::uint64_t>(std::llround(*length.seconds * pc::kSampleRate)) : 0;
 
-  pc::Machine machine;
-  pc::SetCurrent(&machine);
+  play::ModulePlayer player;
+  const pc::Machine& machine = player.Machine();
   Recorder recorder(machine);
-  machine.SetObserver(&recorder);
-  vornakle::PlayerState state;
-  vornakle::PlayerStart(vornakle::Module{module.data(), static_cast<std::uint16_t>(module.size())},
-                        &state, 0);
+  player.Observe(&recorder);
+  player.Start(module, 0);
+  const vornakle::PlayerState& state = player.State();
   // Ticks count timer interrupts in 64 bits; each one has its entry in recorder.ticks, so a tick
   // seen fits the vector's index on every target.
   auto tickAt = [&recorder](std::uint64_t tick) -> const Tick& {
@@ -156,7 +151,7 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
   std::uint64_t lastTick = 0;
   while (endTick == 0 && (passTicks != 0 || machine.Now() / pc::kPitClocksPerSample < searchEnd)) {
     // A step of 64 samples holds at most one tick (every count is at least 391 samples).
-    machine.Run(64, nullptr);
+    player.Run(64, nullptr);
     const std::uint64_t tick = machine.TimerInterrupts();
     if (tick == lastTick) continue;
     lastTick = tick;
@@ -173,9 +168,7 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
       if (length.seconds ? tickAt(tick).sample >= target : passes >= length.passes) endTick = tick;
     }
   }
-  vornakle::PlayerStop();
-  machine.SetObserver(nullptr);
-  pc::SetCurrent(nullptr);
+  player.Stop();
 
   if (passTicks == 0) {
     if (!length.seconds) {

@@ -22,6 +22,7 @@
 
 #include "model.h"
 #include "music/module_layout.h"
+#include "music/play/module_player.h"
 #include "music/player.h"
 #include "opl2/opl2.h"
 #include "pc/machine.h"
@@ -586,33 +587,30 @@ Report CheckModule(std::span<const std::uint8_t> module, const CheckOptions& opt
     mixFrames.k.push_back(f.kMeanSquare);
   };
   std::vector<double> momentary;
-  pc::Machine machine;
-  pc::SetCurrent(&machine);
-  WriteLog writes(machine);
-  machine.SetObserver(&writes);
-  vornakle::PlayerState state;
-  const vornakle::Module view{module.data(), static_cast<std::uint16_t>(module.size())};
-  vornakle::PlayerStart(view, &state, 0);
+  play::ModulePlayer player;
+  WriteLog writes(player.Machine());
+  player.Observe(&writes);
+  player.Start(module, 0);
   RowLog rows;
-  rows.machine = &machine;
-  rows.state = &state;
+  rows.machine = &player.Machine();
+  rows.state = &player.State();
   rows.player = pc::GetVector(pc::kTimerVector);
   rowLog = &rows;
+  struct Unwatch {
+    ~Unwatch() { rowLog = nullptr; }
+  } unwatch;
   pc::SetVector(pc::kTimerVector, &WatchedTimerHandler);
   std::vector<std::int16_t> piece(kHop);
   for (std::uint64_t done = 0; done < total;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kHop, total - done));
-    machine.Run(n, piece.data());
+    player.Run(n, piece.data());
     mix.Add(piece.data(), n, keepFrame);
     if (n == kHop) momentary.push_back(mix.Momentary());
     done += n;
   }
   mix.Finish(keepFrame);
   pc::SetVector(pc::kTimerVector, rows.player);
-  vornakle::PlayerStop();
-  rowLog = nullptr;
-  machine.SetObserver(nullptr);
-  pc::SetCurrent(nullptr);
+  player.Stop();
 
   Report report;
   report.seconds = options.seconds;

@@ -35,7 +35,7 @@ bool PlaceStartCommand(Pattern& pattern, int patternNumber, int channel, int val
                        const char* what, const std::string& fileName, std::string& error) {
   Cell& cell = pattern.tracks[channel][0];
   if (cell.present && (cell.command != 0 || cell.param != 0) &&
-      !(cell.command == 7 && cell.param == value)) {
+      !(cell.command == vornakle::kCommandSpeedOrTempo && cell.param == value)) {
     error = At(fileName, cell.pos) + "row 0 of channel " + std::to_string(channel + 1) +
             " in pattern " + std::to_string(patternNumber) + " holds command " +
             std::to_string(cell.command) + ", but the tune's " + what +
@@ -43,7 +43,7 @@ bool PlaceStartCommand(Pattern& pattern, int patternNumber, int channel, int val
     return false;
   }
   cell.present = true;
-  cell.command = 7;
+  cell.command = vornakle::kCommandSpeedOrTempo;
   cell.param = static_cast<std::uint8_t>(value);
   return true;
 }
@@ -60,25 +60,20 @@ bool SameEvent(const Cell& a, const Cell& b) {
                                                    a.command == b.command && a.param == b.param));
 }
 
-//  byte 0 | 7 | 6 5 4 3 2 1 0 |     byte 1 | 7 6 5 4    | 3 2 1 0 |
-//         | 0 | param         |            | instr 3..0 | command |
-//  byte 2 | 7 6 5 4 | 3 2 1  | 0        |
-//         | note    | octave | instr 4  |
+// The event item's bit packing is the layout's own (module_layout.h).
 std::array<std::uint8_t, 3> EncodeEvent(const Cell& cell) {
-  return {static_cast<std::uint8_t>(cell.param & 0x7F),
-          static_cast<std::uint8_t>((cell.command & 0x0F) | ((cell.instrument & 0x0F) << 4)),
-          static_cast<std::uint8_t>(((cell.instrument >> 4) & 0x01) | ((cell.octave & 0x07) << 1) |
-                                    ((cell.note & 0x0F) << 4))};
+  return vornakle::PackEvent({cell.note, cell.octave, cell.instrument, cell.command, cell.param});
 }
 
 Cell DecodeEvent(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
+  const vornakle::EventFields e = vornakle::UnpackEvent(b0, b1, b2);
   Cell cell;
   cell.present = true;
-  cell.param = static_cast<std::uint8_t>(b0 & 0x7F);
-  cell.command = static_cast<std::uint8_t>(b1 & 0x0F);
-  cell.instrument = static_cast<std::uint8_t>((b1 >> 4) | ((b2 & 0x01) << 4));
-  cell.octave = static_cast<std::uint8_t>((b2 >> 1) & 0x07);
-  cell.note = static_cast<std::uint8_t>(b2 >> 4);
+  cell.param = e.param;
+  cell.command = e.command;
+  cell.instrument = e.instrument;
+  cell.octave = e.octave;
+  cell.note = e.note;
   return cell;
 }
 
@@ -278,7 +273,7 @@ bool UnpackModule(std::span<const std::uint8_t> module, Tune& tune, std::string&
     if (value == kStartTempo && &field == &tune.tempo) return;
     if (tune.order.empty() || tune.order[0] >= tune.patterns.size()) return;
     Cell& cell = tune.patterns[tune.order[0]].tracks[channel][0];
-    if (!cell.present || cell.command != 7 || cell.param != value) return;
+    if (!cell.present || cell.command != vornakle::kCommandSpeedOrTempo || cell.param != value) return;
     cell.command = 0;
     cell.param = 0;
     if (cell.note == 0 && cell.instrument == 0) cell = Cell{};
