@@ -355,6 +355,10 @@ TEST_F(VrkTest, VgmLoopsWhereTheTuneComesRoundAndEndsAtTheEndOfAPass) {
   std::string out;
   ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") + " -o " + Path("two.vgm"), out), 0);
   const VgmFile two = ParseVgm(ReadFile("two.vgm"));
+  // Standard output, which cannot be written twice, gets the same bytes.
+  std::string piped;
+  ASSERT_EQ(Vrk("vgm --module " + Path("tune.mod") + " -o -", piped), 0);
+  EXPECT_TRUE(Bytes(piped.begin(), piped.end()) == ReadFile("two.vgm"));
   ASSERT_TRUE(two.loops);
   const int passTicks = 64 * 6;
   // A pass of 384 ticks, on the samples the timer gives them.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -110,74 +111,149 @@ Tag TagOfTune(int k) {
   return tag;
 }
 
-Bytes MakeVgm(const vrk::TuneLog& log, const Tag& tag) {
-  Bytes out(kHeaderSize, 0);
-  out[0] = 'V';
-  out[1] = 'g';
-  out[2] = 'm';
-  out[3] = ' ';
-  Put32(out, 0x08, 0x151);
-  Put32(out, 0x34, kHeaderSize - 0x34);
-  Put32(out, 0x50, kYm3812Clock);
-  std::uint64_t at = 0;
-  std::size_t loopOffset = 0;
-  auto markLoop = [&] {
-    const std::uint64_t vgm = ToVgm(log.loop->startSample);
-    EmitWait(out, vgm - at);
-    at = vgm;
-    loopOffset = out.size();
-  };
-  for (std::size_t i = 0; i < log.writes.size(); ++i) {
-    if (log.loop && i == log.loop->firstWrite) markLoop();
-    const TimedWrite& w = log.writes[i];
-    const std::uint64_t vgm = ToVgm(w.sample);
-    EmitWait(out, vgm - at);
-    at = vgm;
-    out.push_back(0x5A);
-    out.push_back(w.reg);
-    out.push_back(w.value);
+// The VGM file as the log's writes come: the header's place first, then the commands, the
+// end and the tag, then the header itself written over its place. Where the output cannot be
+// written twice (standard output, a fifo, a device), the file is made in an unnamed temporary
+// file first and copied out whole; either way only a block of it is ever held in memory.
+class VgmWriter : public vrk::LogSink {
+ public:
+  explicit VgmWriter(vrk_io::OutputFile& out) : out_(out) {
+    if (!out_.CanPatch()) {
+      spool_ = std::tmpfile();
+      if (!spool_) throw vrk::Failure{"cannot make a temporary file for the VGM file"};
+    }
+    pending_.assign(kHeaderSize, 0);
   }
-  if (log.loop && loopOffset == 0) markLoop();  // a last pass without a write
-  const std::uint64_t end = ToVgm(log.endSample);
-  EmitWait(out, end - at);
-  out.push_back(0x66);
-  Put32(out, 0x18, static_cast<std::uint32_t>(end));
-  if (log.loop) {
-    Put32(out, 0x1C, static_cast<std::uint32_t>(loopOffset - 0x1C));
-    Put32(out, 0x20, static_cast<std::uint32_t>(end - ToVgm(log.loop->startSample)));
+  ~VgmWriter() override {
+    if (spool_) std::fclose(spool_);
+  }
+  VgmWriter(const VgmWriter&) = delete;
+  VgmWriter& operator=(const VgmWriter&) = delete;
+
+  void Write(const TimedWrite& w) override {
+    if (error_) return;
+    WaitUntil(ToVgm(w.sample));
+    pending_.push_back(0x5A);
+    pending_.push_back(w.reg);
+    pending_.push_back(w.value);
+    if (pending_.size() >= kBlock) {
+      // Kept for Finish: nothing may be thrown inside the machine's port access.
+      try {
+        Flush();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    }
+  }
+  void Loop(std::uint64_t startSample) override {
+    WaitUntil(ToVgm(startSample));
+    loopOffset_ = Size();
+    loopVgm_ = at_;
   }
 
-  const std::size_t gd3 = out.size();
-  Put32(out, 0x14, static_cast<std::uint32_t>(gd3 - 0x14));
-  Bytes strings;
-  PutGd3String(strings, tag.title);       // track name
-  PutGd3String(strings, "");              // track name, Japanese
-  PutGd3String(strings, "Vornakle 00h");  // the magazine issue the tune comes with
-  PutGd3String(strings, "");
-  PutGd3String(strings, "IBM PC / AdLib");
-  PutGd3String(strings, "");
-  PutGd3String(strings, tag.author);      // author
-  PutGd3String(strings, "");
-  PutGd3String(strings, tag.date);        // release date
-  PutGd3String(strings, "vrk vgm");       // converted by
-  PutGd3String(strings, tag.note);
-  for (char c : std::string_view("Gd3 ")) out.push_back(static_cast<std::uint8_t>(c));
-  for (int i = 0; i < 8; ++i) out.push_back(0);
-  Put32(out, gd3 + 4, 0x100);
-  Put32(out, gd3 + 8, static_cast<std::uint32_t>(strings.size()));
-  out.insert(out.end(), strings.begin(), strings.end());
-  Put32(out, 0x04, static_cast<std::uint32_t>(out.size() - 4));
-  return out;
-}
+  bool Stopped() const override { return error_ != nullptr; }
+
+  void Finish(const vrk::TuneLog& log, const Tag& tag) {
+    if (error_) std::rethrow_exception(error_);
+    const std::uint64_t end = ToVgm(log.endSample);
+    WaitUntil(end);
+    pending_.push_back(0x66);
+    const std::uint64_t gd3 = Size();
+    Bytes strings;
+    PutGd3String(strings, tag.title);       // track name
+    PutGd3String(strings, "");              // track name, Japanese
+    PutGd3String(strings, "Vornakle 00h");  // the magazine issue the tune comes with
+    PutGd3String(strings, "");
+    PutGd3String(strings, "IBM PC / AdLib");
+    PutGd3String(strings, "");
+    PutGd3String(strings, tag.author);      // author
+    PutGd3String(strings, "");
+    PutGd3String(strings, tag.date);        // release date
+    PutGd3String(strings, "vrk vgm");       // converted by
+    PutGd3String(strings, tag.note);
+    const std::size_t tagAt = pending_.size();
+    for (char c : std::string_view("Gd3 ")) pending_.push_back(static_cast<std::uint8_t>(c));
+    pending_.resize(pending_.size() + 8, 0);
+    Put32(pending_, tagAt + 4, 0x100);
+    Put32(pending_, tagAt + 8, static_cast<std::uint32_t>(strings.size()));
+    pending_.insert(pending_.end(), strings.begin(), strings.end());
+    const std::uint64_t total = Size();
+    if (total > 0xFFFFFFFFu || end > 0xFFFFFFFFu) {
+      throw vrk::Failure{"the VGM file would be " + std::to_string(total) +
+                         " bytes, more than its 32-bit header can say"};
+    }
+    Flush();
+
+    Bytes header(kHeaderSize, 0);
+    header[0] = 'V';
+    header[1] = 'g';
+    header[2] = 'm';
+    header[3] = ' ';
+    Put32(header, 0x04, static_cast<std::uint32_t>(total - 4));
+    Put32(header, 0x08, 0x151);
+    Put32(header, 0x14, static_cast<std::uint32_t>(gd3 - 0x14));
+    Put32(header, 0x18, static_cast<std::uint32_t>(end));
+    if (log.loop) {
+      Put32(header, 0x1C, static_cast<std::uint32_t>(loopOffset_ - 0x1C));
+      Put32(header, 0x20, static_cast<std::uint32_t>(end - loopVgm_));
+    }
+    Put32(header, 0x34, kHeaderSize - 0x34);
+    Put32(header, 0x50, kYm3812Clock);
+    if (!spool_) {
+      out_.Patch(0, header.data(), header.size());
+      return;
+    }
+    if (std::fflush(spool_) != 0 || std::fseek(spool_, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), spool_) != header.size() ||
+        std::fseek(spool_, 0, SEEK_SET) != 0) {
+      throw vrk::Failure{"the temporary file for the VGM file cannot be written"};
+    }
+    std::vector<std::uint8_t> block(kBlock);
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), spool_)) > 0;) {
+      out_.Write(block.data(), n);
+    }
+    if (std::ferror(spool_)) throw vrk::Failure{"the temporary file for the VGM file cannot be read"};
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::uint64_t Size() const { return flushed_ + pending_.size(); }
+  void WaitUntil(std::uint64_t vgm) {
+    EmitWait(pending_, vgm - at_);
+    at_ = vgm;
+  }
+  void Flush() {
+    if (spool_) {
+      if (std::fwrite(pending_.data(), 1, pending_.size(), spool_) != pending_.size()) {
+        throw vrk::Failure{"the temporary file for the VGM file cannot be written"};
+      }
+    } else {
+      out_.Write(pending_);
+    }
+    flushed_ += pending_.size();
+    pending_.clear();
+  }
+
+  vrk_io::OutputFile& out_;
+  std::FILE* spool_ = nullptr;
+  Bytes pending_;
+  std::uint64_t flushed_ = 0;
+  std::uint64_t at_ = 0;  // the VGM sample the commands have reached
+  std::uint64_t loopOffset_ = 0;
+  std::uint64_t loopVgm_ = 0;
+  std::exception_ptr error_;
+};
 
 void WriteVgm(const Bytes& module, const vrk::LogLength& length, const Tag& tag,
               const std::string& output) {
   vrk_io::OutputFile out(output);
-  const vrk::TuneLog log = vrk::RecordTune(module, length);
-  out.Write(MakeVgm(log, tag));
+  VgmWriter vgm(out);
+  const vrk::TuneLog log = vrk::RecordTune(module, length, vgm);
+  vgm.Finish(log, tag);
   out.Commit();
   std::FILE* report = out.IsStandardOutput() ? stderr : stdout;
-  std::fprintf(report, "%zu register writes, %llu samples at 44100 Hz (%.2f s)\n", log.writes.size(),
+  std::fprintf(report, "%llu register writes, %llu samples at 44100 Hz (%.2f s)\n",
+               static_cast<unsigned long long>(log.writes),
                static_cast<unsigned long long>(ToVgm(log.endSample)),
                static_cast<double>(log.endSample) / pc::kSampleRate);
   if (log.loop) {

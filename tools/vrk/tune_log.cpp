@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Records the player's writes and finds its loop. The player is deterministic: what it does on
+// Records the player's writes and finds its loop, in two plays of the tune: the first finds the
+// loop and the end, the second hands the writes on as they are made. The player is deterministic: what it does on
 // every later tick follows from its work area (track positions, row, speed, every channel's
 // state), the jump and depth variables and the timer's count. When all of that, taken just after
 // a row has been read, equals what it was after an earlier row, the tune has come round: it
@@ -28,19 +29,19 @@ constexpr std::size_t kWorkAreaPart = vornakle::kPlayerStateSize - offsetof(vorn
 constexpr std::size_t kSnapshotSize = kWorkAreaPart + 4 + 4 + 2;
 using Snapshot = std::array<std::uint8_t, kSnapshotSize>;
 
-struct Tick {
-  std::uint64_t sample;     // the sample the interrupt was handled on
-  std::size_t firstWrite;   // the index of its first write in the log
-};
-
-// Logs every register write with its sample, the start of every tick and the timer counts.
+// Notes the first sample of every tick (the first port access after its interrupt, the end of
+// interrupt at least) and, in the second play, hands the writes before the end tick to a sink.
 class Recorder : public pc::PortObserver {
  public:
-  explicit Recorder(const pc::Machine& machine) : machine_(machine) { ticks.push_back({0, 0}); }
+  explicit Recorder(const pc::Machine& machine) : machine_(machine) {}
   void OnOut(std::uint16_t port, std::uint8_t value) override {
     NoteTick();
     if (port == pc::kPortOplIndex) index_ = value;
-    if (port == pc::kPortOplData) writes.push_back({Sample(), index_, value});
+    if (port == pc::kPortOplData && sink && tick_ < endTick) {
+      if (!marked && tick_ >= markTick) Mark();
+      sink->Write({Sample(), index_, value});
+      ++written;
+    }
     if (port == pc::kPortPitCounter0) {
       if (highByteNext_) count = static_cast<std::uint16_t>(value << 8 | lowByte_);
       lowByte_ = value;
@@ -48,19 +49,38 @@ class Recorder : public pc::PortObserver {
     }
   }
   void OnIn(std::uint16_t, std::uint8_t) override { NoteTick(); }
+  void Mark() {
+    marked = true;
+    markWrite = written;
+    sink->Loop(markSample);
+  }
 
-  std::vector<TimedWrite> writes;
-  std::vector<Tick> ticks;  // ticks[0] is PlayerStart, at sample 0
+  std::uint64_t tickSample = 0;  // the first sample of the latest tick
+  // Every tick's first sample while keepSamples is on (samples[0]: PlayerStart, at 0).
+  bool keepSamples = false;
+  std::vector<std::uint64_t> samples{0};
   std::uint16_t count = 0;  // the last count written to the timer
+
+  // The second play: the writes before endTick go to the sink, the loop marked at markTick.
+  LogSink* sink = nullptr;
+  std::uint64_t endTick = UINT64_MAX;
+  std::uint64_t markTick = UINT64_MAX;
+  std::uint64_t markSample = 0;
+  bool marked = true;
+  std::uint64_t markWrite = 0;
+  std::uint64_t written = 0;
 
  private:
   std::uint64_t Sample() const { return machine_.Now() / pc::kPitClocksPerSample; }
-  // Every handled tick makes port accesses (the end of interrupt at least): the first one of a
-  // tick marks where it starts.
   void NoteTick() {
-    while (ticks.size() <= machine_.TimerInterrupts()) ticks.push_back({Sample(), writes.size()});
+    const std::uint64_t tick = machine_.TimerInterrupts();
+    if (tick == tick_) return;
+    tick_ = tick;
+    tickSample = Sample();
+    if (keepSamples) samples.resize(static_cast<std::size_t>(tick) + 1, tickSample);
   }
   const pc::Machine& machine_;
+  std::uint64_t tick_ = 0;
   std::uint8_t index_ = 0;
   std::uint8_t lowByte_ = 0;
   bool highByteNext_ = false;
@@ -108,67 +128,92 @@ class LoopFinder {
   std::vector<std::uint64_t> ticks_;
 };
 
-// A fixed length with the player stopped at its end, as when no loop is found.
-TuneLog RecordFor(const Bytes& module, std::uint64_t total) {
+// The player on a machine of its own (play::ModulePlayer), its port accesses watched by the
+// recorder, which is set up before the player starts: PlayerStart's writes are the log's first.
+class Play {
+ public:
+  explicit Play(const Bytes& module) : recorder(player.Machine()), module_(module) {
+    player.Observe(&recorder);
+  }
+  ~Play() { recorder.sink = nullptr; }  // the stop on the way out writes to no sink
+  Play(const Play&) = delete;
+  Play& operator=(const Play&) = delete;
+  void Start() { player.Start(module_, 0); }
+
   play::ModulePlayer player;
-  Recorder recorder(player.Machine());
-  player.Observe(&recorder);
-  player.Start(module, 0);
-  for (std::uint64_t done = 0; done < total;) {
+  Recorder recorder;
+
+ private:
+  const Bytes& module_;
+};
+
+// A fixed length with the player stopped at its end, as when no loop is found.
+TuneLog RecordFor(const Bytes& module, std::uint64_t total, LogSink& sink) {
+  TuneLog log;
+  Play play(module);
+  play.recorder.sink = &sink;
+  play.Start();
+  for (std::uint64_t done = 0; done < total && !sink.Stopped();) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(pc::kSampleRate, total - done));
-    player.Run(n, nullptr);
+    play.player.Run(n, nullptr);
     done += n;
   }
-  player.Stop();  // keys everything off at the end
-  TuneLog log;
-  log.writes = std::move(recorder.writes);
+  play.player.Stop();  // the stop's key-offs are the log's last writes
+  log.writes = play.recorder.written;
   log.endSample = total;
   return log;
 }
 
 }  // namespace
 
-TuneLog RecordTune(const Bytes& module, const LogLength& length) {
+TuneLog RecordTune(const Bytes& module, const LogLength& length, LogSink& sink) {
   const std::uint64_t searchEnd = static_cast<std::uint64_t>(kLoopSearchSeconds * pc::kSampleRate);
   const std::uint64_t target =
       length.seconds ? static_cast<std::uint64_t>(std::llround(*length.seconds * pc::kSampleRate)) : 0;
 
-  play::ModulePlayer player;
-  const pc::Machine& machine = player.Machine();
-  Recorder recorder(machine);
-  player.Observe(&recorder);
-  player.Start(module, 0);
-  const vornakle::PlayerState& state = player.State();
-  // Ticks count timer interrupts in 64 bits; each one has its entry in recorder.ticks, so a tick
-  // seen fits the vector's index on every target.
-  auto tickAt = [&recorder](std::uint64_t tick) -> const Tick& {
-    return recorder.ticks.at(static_cast<std::size_t>(tick));
-  };
-  LoopFinder finder;
+  // The first play: the loop and the end tick, with the first samples of the ticks that matter.
   std::uint64_t loopTick = 0;   // the first tick of the first pass
   std::uint64_t passTicks = 0;  // 0 until the loop is found
   std::uint64_t endTick = 0;
-  std::uint64_t lastTick = 0;
-  while (endTick == 0 && (passTicks != 0 || machine.Now() / pc::kPitClocksPerSample < searchEnd)) {
-    // A step of 64 samples holds at most one tick (every count is at least 391 samples).
-    player.Run(64, nullptr);
-    const std::uint64_t tick = machine.TimerInterrupts();
-    if (tick == lastTick) continue;
-    lastTick = tick;
-    if (passTicks == 0) {
-      // Just after a row was read, tickCount is the speed.
-      if (state.tickCount == state.speed) {
-        if (const auto earlier = finder.Seen(TakeSnapshot(state, machine, recorder.count), tick)) {
-          loopTick = *earlier + 1;
-          passTicks = tick - *earlier;
+  std::uint64_t endSample = 0, lastPassSample = 0, boundarySample = 0, introSamples = 0;
+  {
+    Play play(module);
+    Recorder& recorder = play.recorder;
+    const pc::Machine& machine = play.player.Machine();
+    // Every tick's sample is kept while the loop is looked for (half an hour of ticks at most):
+    // the loop may begin at any tick seen so far.
+    recorder.keepSamples = true;
+    play.Start();
+    LoopFinder finder;
+    std::uint64_t lastTick = 0;
+    while (endTick == 0 && (passTicks != 0 || machine.Now() / pc::kPitClocksPerSample < searchEnd)) {
+      // A step of 64 samples holds at most one tick (every count is at least 391 samples).
+      play.player.Run(64, nullptr);
+      const std::uint64_t tick = machine.TimerInterrupts();
+      if (tick == lastTick) continue;
+      lastTick = tick;
+      if (passTicks == 0) {
+        // Just after a row was read, tickCount is the speed.
+        if (play.player.State().tickCount == play.player.State().speed) {
+          if (const auto earlier = finder.Seen(TakeSnapshot(play.player.State(), machine, recorder.count), tick)) {
+            loopTick = *earlier + 1;
+            passTicks = tick - *earlier;
+            introSamples = boundarySample = recorder.samples.at(static_cast<std::size_t>(loopTick));
+            recorder.keepSamples = false;
+            recorder.samples = {};
+          }
+        }
+      } else if (tick >= loopTick + passTicks && (tick - loopTick) % passTicks == 0) {
+        const std::uint64_t passes = (tick - loopTick) / passTicks;
+        lastPassSample = boundarySample;
+        boundarySample = recorder.tickSample;
+        if (length.seconds ? recorder.tickSample >= target : passes >= length.passes) {
+          endTick = tick;
+          endSample = recorder.tickSample;
         }
       }
-    } else if (tick >= loopTick + passTicks && (tick - loopTick) % passTicks == 0) {
-      const std::uint64_t passes = (tick - loopTick) / passTicks;
-      if (length.seconds ? tickAt(tick).sample >= target : passes >= length.passes) endTick = tick;
     }
   }
-  player.Stop();
 
   if (passTicks == 0) {
     if (!length.seconds) {
@@ -177,16 +222,33 @@ TuneLog RecordTune(const Bytes& module, const LogLength& length) {
       throw Failure{std::string("the tune does not come round in its first ") + minutes +
                     " minutes, so it has no loop; give --seconds"};
     }
-    return RecordFor(module, target);
+    return RecordFor(module, target, sink);
   }
+
+  // The second play, the same to the sample: every write up to the end tick, the loop marked at
+  // the start of the last pass.
   TuneLog log;
-  const Tick& end = tickAt(endTick);
-  const std::uint64_t passes = (endTick - loopTick) / passTicks;
-  const Tick& last = tickAt(endTick - passTicks);
-  recorder.writes.resize(end.firstWrite);  // the next pass begins with the end tick
-  log.writes = std::move(recorder.writes);
-  log.endSample = end.sample;
-  log.loop = LogLoop{last.sample, last.firstWrite, passTicks, tickAt(loopTick).sample, passes};
+  {
+    Play play(module);
+    Recorder& recorder = play.recorder;
+    recorder.sink = &sink;
+    recorder.endTick = endTick;
+    recorder.markTick = endTick - passTicks;
+    recorder.markSample = lastPassSample;
+    recorder.marked = false;
+    play.Start();
+    while (play.player.Machine().TimerInterrupts() < endTick && !sink.Stopped()) play.player.Run(64, nullptr);
+    recorder.sink = nullptr;  // the stop's key-offs belong to the next pass
+    if (!recorder.marked) {
+      recorder.sink = &sink;
+      recorder.Mark();  // a last pass without a write
+      recorder.sink = nullptr;
+    }
+    log.writes = recorder.written;
+    log.loop = LogLoop{lastPassSample, static_cast<std::size_t>(recorder.markWrite), passTicks, introSamples,
+                       (endTick - loopTick) / passTicks};
+  }
+  log.endSample = endSample;
   return log;
 }
 

@@ -11,7 +11,20 @@
 
 namespace play {
 
-ModulePlayer::ModulePlayer(const pc::MachineOptions& options) : machine_(options), current_(machine_) {}
+// A fresh machine is a PC just switched on: the player's variables are at power-on too, whatever
+// an earlier player in this process left (its depth flags, a jump it had asked for), so a module
+// plays the same however many were played before it.
+ModulePlayer::ModulePlayer(const pc::MachineOptions& options) : machine_(options), current_(machine_) {
+  vornakle::oplPresent = 0;
+  vornakle::oldTimerVector = nullptr;
+  vornakle::moduleRef = {};
+  vornakle::stateRef = nullptr;
+  vornakle::noTimer = 0;
+  vornakle::jumpPending = 0;
+  vornakle::jumpRow = 0;
+  vornakle::jumpOrder = 0;
+  vornakle::depthFlags = 0;
+}
 
 ModulePlayer::ModulePlayer(std::span<const std::uint8_t> module, std::uint8_t noTimerMode,
                            const pc::MachineOptions& options)

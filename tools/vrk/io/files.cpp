@@ -179,6 +179,18 @@ void OutputFile::Write(const void* data, std::size_t size) {
   }
 }
 
+void OutputFile::Patch(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0 || !CanPatch()) throw FileError(platform::QuoteName(path_) + ": cannot be written again");
+  Flush();
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail("cannot be written", n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 void OutputFile::Commit() {
   if (fd_ < 0) throw FileError(platform::QuoteName(path_) + ": written after it was closed");
   Flush();

@@ -59,6 +59,11 @@ class OutputFile {
   // then as before.
   void Commit();
 
+  // Whether bytes already written can be written again (a new file; not standard output, a
+  // fifo or a device), and doing so: offset + size must lie within what was written.
+  bool CanPatch() const { return !standardOutput_ && !file_.direct; }
+  void Patch(std::uint64_t offset, const void* data, std::size_t size);
+
   const std::string& Path() const { return path_; }
   bool IsStandardOutput() const { return standardOutput_; }
 
