@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Which hosts the reader is built with. -DVORNAKLE_HOSTS=window;terminal (any of window,
 # terminal, headless; the headless host is always built, vrk screen and the tests run on it).
-# Each host asked for must find its library, or the configure stops naming the package that
+# Each host asked for must find its libraries, or the configure stops naming the package that
 # brings it; nothing is dropped silently. The configure says which hosts it builds.
 # Sets VORNAKLE_WITH_SDL and VORNAKLE_WITH_CURSES for src/host.
 set(VORNAKLE_HOSTS "window;terminal;headless" CACHE STRING
@@ -37,8 +37,16 @@ if("window" IN_LIST VORNAKLE_HOSTS)
     message(FATAL_ERROR "The window host needs SDL2 2.0.18 or later: install the Debian "
       "package libsdl2-dev, or leave window out of -DVORNAKLE_HOSTS")
   endif()
+  # The window's sound: the chip's 49716 Hz resampled to the device's rate.
+  if(PkgConfig_FOUND)
+    pkg_check_modules(SOXR QUIET soxr)
+  endif()
+  if(NOT SOXR_FOUND)
+    message(FATAL_ERROR "The window host needs libsoxr for its sound: install the Debian "
+      "package libsoxr-dev, or leave window out of -DVORNAKLE_HOSTS")
+  endif()
   set(VORNAKLE_WITH_SDL ON)
-  list(APPEND vornakle_hosts_built "window (SDL2 ${SDL2_VERSION})")
+  list(APPEND vornakle_hosts_built "window (SDL2 ${SDL2_VERSION}, libsoxr ${SOXR_VERSION})")
 endif()
 
 set(VORNAKLE_WITH_CURSES OFF)

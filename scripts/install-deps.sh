@@ -11,7 +11,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake pkg-config git \
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev libpng-dev zlib1g-dev \
-  libsdl2-dev libncurses-dev \
+  libsdl2-dev libsoxr-dev libncurses-dev \
   nettle-dev \
   libebur128-dev \
   reuse \
@@ -33,7 +33,7 @@ fi
 $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends gcc-i686-linux-gnu g++-i686-linux-gnu \
-  libsdl2-dev:i386 libasound2-dev:i386 libncurses-dev:i386 libpng-dev:i386 zlib1g-dev:i386 \
+  libsdl2-dev:i386 libsoxr-dev:i386 libasound2-dev:i386 libncurses-dev:i386 libpng-dev:i386 zlib1g-dev:i386 \
   libebur128-dev:i386 libfmt-dev:i386 nettle-dev:i386 libgtest-dev:i386 libgmock-dev:i386 \
   libbenchmark-dev:i386 >/dev/null
 # To build, check and install the Debian package (scripts/test-package.sh).

@@ -4,6 +4,7 @@
 // and where the timer interrupts fall, and the chip's pitch after resampling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -67,17 +68,19 @@ TEST_F(AudioClockTest, OneSecondOfCallbacksIsOneSecondOfMachineTime) {
   for (int i = 0; i < kCallbacks; ++i) clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
   const double seconds = kCallbacks * 1024 / 48000.0;
   const double samples = static_cast<double>(machine.Now()) / pc::kPitClocksPerSample;
-  // Ahead by what the stream keeps rendered (about 5 ms) and what the resampler holds (about
-  // 16 ms), never by more than 40 ms: the music's timer stays with what is heard.
+  // Ahead by what the stream keeps rendered and what the resampler holds, never by more than
+  // 40 ms: the music's timer stays with what is heard.
   EXPECT_GE(samples, seconds * pc::kSampleRate);
   EXPECT_LE(samples, seconds * pc::kSampleRate + 0.040 * pc::kSampleRate);
   EXPECT_EQ(clock.stats().underruns, 0u);
   EXPECT_EQ(clock.stats().callbacks, static_cast<std::uint64_t>(kCallbacks));
 }
 
-// The device's time and the machine's never drift apart: after a minute of callbacks at 48 kHz
-// and at 44.1 kHz the machine is ahead of what was heard by no more than the resampler's
-// look-ahead (3 ms), as after the first callback. (A drift of 0.1% would be 60 ms by then.)
+// The device's time and the machine's never drift apart: at 48 kHz and at 44.1 kHz, how far the
+// machine runs ahead of what was heard (the resampler's reach ahead and the blocks it works in)
+// keeps the same range in the last ten seconds of a minute of callbacks as in the first ten.
+// (The callbacks meet the blocks at other points each time, so the ends of the range move by a
+// few samples; a drift of 0.1% would move them by 60 ms, one of 0.0015% by 40 samples.)
 TEST_F(AudioClockTest, AMinuteOfSoundIsAMinuteOfMachineTime) {
   for (int rate : {48000, 44100}) {
     SCOPED_TRACE(rate);
@@ -85,13 +88,25 @@ TEST_F(AudioClockTest, AMinuteOfSoundIsAMinuteOfMachineTime) {
     pc::SetCurrent(&fresh);
     AudioClock clock(fresh, AUDIO_S16SYS, 2, rate, 1024);
     std::vector<std::uint8_t> buffer(1024 * 4);
-    const int callbacks = 60 * rate / 1024;
-    for (int i = 0; i < callbacks; ++i) clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
-    const double heard = static_cast<double>(callbacks) * 1024 / rate * pc::kSampleRate;
-    const double rendered = static_cast<double>(fresh.Now()) / pc::kPitClocksPerSample;
-    EXPECT_GE(rendered, heard);
-    EXPECT_LE(rendered, heard + Resampler::kHalfWidth + Resampler::kPull + 1);
-    EXPECT_NEAR(clock.stats().consumedSeconds, callbacks * 1024.0 / rate, 1e-9);
+    struct Range {
+      double low = 1e9, high = -1e9;
+    } first, last;
+    const int seconds10 = 10 * rate / 1024, minute = 60 * rate / 1024;
+    for (int callbacks = 1; callbacks <= minute; ++callbacks) {
+      clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+      const double heard = static_cast<double>(callbacks) * 1024 / rate * pc::kSampleRate;
+      const double ahead = static_cast<double>(fresh.Now()) / pc::kPitClocksPerSample - heard;
+      ASSERT_GE(ahead, 0);
+      ASSERT_LE(ahead, 0.050 * pc::kSampleRate);
+      Range& range = callbacks <= seconds10 ? first : last;
+      if (callbacks <= seconds10 || callbacks > minute - seconds10) {
+        range.low = std::min(range.low, ahead);
+        range.high = std::max(range.high, ahead);
+      }
+    }
+    EXPECT_NEAR(last.low, first.low, 40);
+    EXPECT_NEAR(last.high, first.high, 40);
+    EXPECT_NEAR(clock.stats().consumedSeconds, minute * 1024.0 / rate, 1e-9);
   }
   pc::SetCurrent(&machine);
 }
@@ -154,18 +169,26 @@ TEST_F(AudioClockTest, WithoutAChipTheDeviceGetsSilence) {
 }
 
 // The volume scales what the device gets, in both sample formats, and nothing else: the machine's
-// clock moves by the same amount at every volume.
+// clock moves exactly as a twin's at full volume, callback for callback.
 TEST_F(AudioClockTest, TheVolumeScalesOnlyTheOutput) {
   Tone(577, 4);
+  pc::Machine twin;
+  pc::SetCurrent(&twin);
+  Tone(577, 4);
+  pc::SetCurrent(&machine);
   struct Format {
     SDL_AudioFormat format;
     int bytes;
   } const formats[] = {{AUDIO_S16SYS, 2}, {AUDIO_F32SYS, 4}};
   for (const Format& f : formats) {
     AudioClock clock(machine, f.format, 1, 48000, 1024);
+    AudioClock twinClock(twin, f.format, 1, 48000, 1024);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(1024 * f.bytes));
+    std::vector<std::uint8_t> twinBuffer(buffer.size());
     auto rms = [&] {
       clock.Fill(buffer.data(), static_cast<int>(buffer.size()));
+      twinClock.Fill(twinBuffer.data(), static_cast<int>(twinBuffer.size()));
+      EXPECT_EQ(machine.Now(), twin.Now());
       double sum = 0;
       for (int i = 0; i < 1024; ++i) {
         double v = 0;
@@ -185,18 +208,13 @@ TEST_F(AudioClockTest, TheVolumeScalesOnlyTheOutput) {
     for (int i = 0; i < 10; ++i) rms();  // past the attack
     const double full = rms();
     ASSERT_GT(full, 0.01);
-    const std::uint64_t before = machine.Now();
     clock.SetVolume(50);
     const double half = rms();
-    const std::uint64_t step = machine.Now() - before;
     clock.SetVolume(0);
     EXPECT_EQ(rms(), 0.0);
     clock.SetVolume(100);
     EXPECT_NEAR(rms(), full, full * 0.02);
     EXPECT_NEAR(half, full / 2, full * 0.02) << "format " << f.format;
-    // A callback's worth of machine time, whatever the volume (1024 frames, about 1061 chip
-    // samples, rendered in chunks of 128).
-    EXPECT_NEAR(static_cast<double>(step), 1024.0 / 48000 * pc::kPitHz, 128.0 * pc::kPitClocksPerSample);
     clock.SetVolume(250);
     EXPECT_EQ(clock.volume(), 100);
   }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// The sound device drives the machine clock; chip output is resampled to the device rate by our
-// exact-step resampler and converted to its format by SDL_AudioStream.
+// The sound device drives the machine clock; chip output is resampled to the device rate by
+// libsoxr and converted to its format by SDL_AudioStream.
 #include "host/window/audio_clock.h"
 
 #include <algorithm>
@@ -55,8 +55,13 @@ bool AudioClock::Configure(SDL_AudioFormat format, int channels, int rate, int b
   format_ = format;
   channels_ = channels;
   bufferFrames_ = bufferFrames;
-  resampler_ = std::make_unique<Resampler>(pc::kSampleRate, static_cast<std::uint32_t>(rate));
-  stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate);
+  resampler_ = std::make_unique<Resampler>(pc::kSampleRate, static_cast<std::uint32_t>(rate),
+                                           &AudioClock::Render, this);
+  if (!resampler_->error().empty()) {
+    SDL_SetError("libsoxr: %s", resampler_->error().c_str());
+    return false;
+  }
+  stream_ = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, format, static_cast<Uint8>(channels), rate);
   frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
   return stream_ != nullptr;
 }
@@ -70,18 +75,19 @@ void AudioClock::Callback(void* self, Uint8* stream, int len) {
   static_cast<AudioClock*>(self)->Fill(stream, len);
 }
 
+// Machine::Run takes the machine lock itself; nothing else is locked here. The chip renders
+// Resampler::kPull samples at a time at most, so timer ticks and port writes interleave finely.
+void AudioClock::Render(void* self, std::int16_t* samples, std::uint32_t count) {
+  static_cast<AudioClock*>(self)->machine_.Run(count, samples);
+}
+
 void AudioClock::Fill(std::uint8_t* out, int len) {
   const auto started = std::chrono::steady_clock::now();
-  // Machine::Run takes the machine lock itself; nothing else is locked here. The chip renders
-  // Resampler::kPull samples at a time, so timer ticks and port writes interleave finely.
-  const auto render = [this](std::int16_t* samples, std::uint32_t count) {
-    machine_.Run(count, samples);
-  };
   const auto frames = static_cast<std::size_t>(len / frameBytes_);
   for (std::size_t done = 0; done < frames;) {
     const std::size_t n = std::min(frames - done, kPiece);
-    resampler_->Generate(piece_.data(), n, render);
-    if (SDL_AudioStreamPut(stream_, piece_.data(), static_cast<int>(n * 2)) != 0) break;
+    resampler_->Generate(piece_.data(), n);
+    if (SDL_AudioStreamPut(stream_, piece_.data(), static_cast<int>(n * sizeof(float))) != 0) break;
     done += n;
   }
   const int got = std::max(0, SDL_AudioStreamGet(stream_, out, len));
@@ -94,7 +100,8 @@ void AudioClock::Fill(std::uint8_t* out, int len) {
   framesConsumed_.fetch_add(static_cast<std::uint64_t>(len / frameBytes_),
                             std::memory_order_relaxed);
   clockAtCallback_.store(machine_.Now(), std::memory_order_relaxed);
-  samplesAhead_.store(resampler_->Ahead(), std::memory_order_relaxed);
+  samplesAhead_.store(static_cast<std::uint64_t>(std::max(0.0, resampler_->Ahead())),
+                      std::memory_order_relaxed);
   const auto tookNs = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                            started)

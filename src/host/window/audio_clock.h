@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The audio clock: the sound device's callback drives the machine. Each call renders the chip
-// samples the device needs with Machine::Run, so the timer interrupts fall on exact samples; our
-// resampler takes the chip's 49716 Hz to the device's rate with an exact step, and SDL's audio
-// stream only converts the result to the device's format and channels, at the same rate.
+// samples the device needs with Machine::Run, so the timer interrupts fall on exact samples;
+// libsoxr (host/window/resampler.h) takes the chip's 49716 Hz to the device's rate, and SDL's
+// audio stream only converts the result to the device's format and channels, at the same rate.
 #pragma once
 #include <SDL.h>
 
@@ -64,6 +64,7 @@ class AudioClock {
   explicit AudioClock(pc::Machine& machine);
   bool Configure(SDL_AudioFormat format, int channels, int rate, int bufferFrames);
   static void Callback(void* self, Uint8* stream, int len);
+  static void Render(void* self, std::int16_t* samples, std::uint32_t count);
   void Scale(std::uint8_t* out, int len) const;  // applies the volume
 
   // Device frames resampled at a time before SDL converts them.
@@ -78,7 +79,7 @@ class AudioClock {
   SDL_AudioFormat format_ = AUDIO_S16SYS;
   std::atomic<int> volume_{100};
   std::unique_ptr<Resampler> resampler_;
-  std::array<std::int16_t, kPiece> piece_{};
+  std::array<float, kPiece> piece_{};
   std::atomic<std::uint64_t> callbacks_{0};
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<std::uint64_t> maxCallbackNs_{0};

@@ -1,72 +1,62 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// The chip's 49716 Hz to the sound device's rate, with an exact rational step: n output frames
-// always take n * inRate / outRate input samples (to the sample), so the device's time and the
-// machine's time never drift apart, however long the reader plays. (SDL 2's own audio stream
-// resamples in packets and drops the fraction of each: the device then takes 0.02 to 0.16% more
-// chip samples than its rate asks, and the machine clock, and the music, run that much fast.)
+// The chip's 49716 Hz to the sound device's rate, through libsoxr's streaming resampler at its
+// very high quality (flat to 91% of the lower Nyquist frequency, aliases and images more than
+// 150 dB down). The output is pulled: each output frame takes exactly inRate / outRate input
+// samples on average, so the device's time and the machine's never drift apart, however long
+// the reader plays. (SDL 2's own audio stream resamples in packets and drops the fraction of
+// each: the device then takes 0.02 to 0.16% more chip samples than its rate asks, and the
+// machine clock, and the music, run that much fast. It is only used at one rate, to convert.)
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
+
+struct soxr;
 
 namespace host {
 
 class Resampler {
  public:
-  Resampler(std::uint32_t inRate, std::uint32_t outRate);
+  // Fills count input samples; called from within Generate.
+  using Source = void (*)(void* context, std::int16_t* samples, std::uint32_t count);
 
-  // Writes `frames` output samples, pulling input as it needs it through
-  // source(std::int16_t* buffer, std::uint32_t count), which must fill all count samples.
-  template <class Source>
-  void Generate(std::int16_t* out, std::size_t frames, Source&& source);
+  // All memory is taken here and in the first Generate; none afterwards.
+  Resampler(std::uint32_t inRate, std::uint32_t outRate, Source source, void* context);
+  ~Resampler();
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
 
-  // Input samples taken from the source and not yet passed by the output position.
-  std::size_t Ahead() const { return filled_ - position_; }
+  // libsoxr's message when the resampler could not be made (then Generate gives silence).
+  const std::string& error() const { return error_; }
 
-  // Half the kernel's width in input samples; the output is this many samples behind the input.
-  static constexpr int kHalfWidth = 16;
-  // Input samples pulled at a time.
+  // Writes `frames` output samples (full scale +-1), pulling input through the source as the
+  // filter needs it.
+  void Generate(float* out, std::size_t frames);
+
+  // Input samples taken from the source, and output frames written, since construction.
+  std::uint64_t pulled() const { return pulled_; }
+  std::uint64_t produced() const { return produced_; }
+  // Input samples taken and not yet passed by the output position (the filter's reach ahead
+  // and what it buffers), at the end of the latest Generate.
+  double Ahead() const;
+
+  // Input samples pulled at a time, at most.
   static constexpr std::uint32_t kPull = 128;
 
  private:
-  static constexpr int kTaps = 2 * kHalfWidth;
-  static constexpr int kPhases = 256;  // kernel steps between two input samples
-  static constexpr std::size_t kHistory = 4096;
-
-  std::int16_t Next();
+  static std::size_t Input(void* self, const void** data, std::size_t requested);
 
   std::uint32_t inRate_;
   std::uint32_t outRate_;
-  // The output position: input sample position_ plus fraction_ / outRate_.
-  std::size_t position_ = kHalfWidth - 1;
-  std::uint32_t fraction_ = 0;
-  std::size_t filled_ = kHalfWidth - 1;  // samples in history_ (begins with silence)
-  std::array<std::int16_t, kHistory> history_{};
-  // kPhases + 1 rows of kTaps weights: row p is the kernel at fraction p / kPhases.
-  std::vector<float> kernel_;
+  Source source_;
+  void* context_;
+  soxr* soxr_ = nullptr;
+  std::string error_;
+  std::uint64_t pulled_ = 0;
+  std::uint64_t produced_ = 0;
+  std::array<std::int16_t, kPull> input_{};
 };
-
-template <class Source>
-void Resampler::Generate(std::int16_t* out, std::size_t frames, Source&& source) {
-  for (std::size_t i = 0; i < frames; ++i) {
-    // The kernel reaches kHalfWidth samples past the position.
-    while (filled_ < position_ + kHalfWidth + 1) {
-      if (filled_ + kPull > kHistory) {
-        // Keep only what the kernel still reaches behind the position.
-        const std::size_t keep = position_ - (kHalfWidth - 1);
-        std::copy(history_.begin() + static_cast<std::ptrdiff_t>(keep),
-                  history_.begin() + static_cast<std::ptrdiff_t>(filled_), history_.begin());
-        filled_ -= keep;
-        position_ -= keep;
-      }
-      source(history_.data() + filled_, kPull);
-      filled_ += kPull;
-    }
-    out[i] = Next();
-  }
-}
 
 }  // namespace host
