@@ -10,6 +10,7 @@
 
 #include "host/headless/headless.h"
 #include "host/common/host.h"
+#include "platform/quote.h"
 
 #ifdef VORNAKLE_HAVE_SDL
 #include <SDL.h>
@@ -65,9 +66,10 @@ HostVerdict WindowPossible() {
   // video starts; a user's own value is kept. No other thread runs yet to read it meanwhile.
   ::setenv("SDL_VIDEO_X11_WMCLASS", "org.vornakle.vornakle", 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.vornakle.vornakle", 0);
-  std::string display = !x11.empty() ? "DISPLAY=" + x11 : "WAYLAND_DISPLAY=" + wayland;
+  std::string display = !x11.empty() ? "DISPLAY=" + platform::QuoteName(x11)
+                                      : "WAYLAND_DISPLAY=" + platform::QuoteName(wayland);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return {false, (named ? "SDL_VIDEODRIVER=" + Environment("SDL_VIDEODRIVER") : display) +
+    return {false, (named ? "SDL_VIDEODRIVER=" + platform::QuoteName(Environment("SDL_VIDEODRIVER")) : display) +
                        " cannot be opened (" + SDL_GetError() + ")"};
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -174,7 +176,7 @@ std::unique_ptr<HostBase> ChooseHost(pc::Machine& machine, HostOptions options) 
   std::string note;
   bool say = false;
   if (!choice.empty() && !asked) {
-    note = "VORNAKLE_HOST=" + choice + ": use " + names + "; ";
+    note = "VORNAKLE_HOST=" + platform::QuoteName(choice) + ": use " + names + "; ";
     say = true;
   }
   std::string missing;  // "no window: why, no terminal: why"

@@ -29,6 +29,7 @@
 #include "host/common/picture.h"
 #include "host/common/screen_text.h"
 #include "host/common/screenshot.h"
+#include "platform/quote.h"
 #include "host/common/signals.h"
 
 // term.h defines macros named after every capability (lines, columns, clear_screen...).
@@ -215,7 +216,7 @@ bool TerminalHost::Open() {
       if (screen) break;
     }
     if (!screen) {
-      const std::string what = termName.empty() ? "TERM is not set" : "TERM=" + termName + " is unknown here";
+      const std::string what = termName.empty() ? "TERM is not set" : "TERM=" + platform::QuoteName(termName) + " is unknown here";
       std::fprintf(stderr,
                    "vornakle: %s and terminfo lacks the built-in xterm profile: this terminal "
                    "cannot be used\n",
@@ -224,7 +225,7 @@ bool TerminalHost::Open() {
     }
     profile = true;
     Notice(termName.empty() ? "vornakle: TERM is not set; using the built-in xterm-256color profile"
-                            : "vornakle: TERM=" + termName +
+                            : "vornakle: TERM=" + platform::QuoteName(termName) +
                                   " is unknown here; using the built-in xterm-256color profile");
   }
   set_term(screen);
