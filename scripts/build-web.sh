@@ -18,7 +18,7 @@ if ! command -v em++ >/dev/null 2>&1; then
   exit 2
 fi
 for f in "$native/issue/m-vrk00h.dat" "$native/bin/vrk" "$native/src/assets/art/embed_art_builtin_font.c" \
-    "$native/src/pc/rom/embed_pc_standard_font.c"; do
+    "$native/src/pc/rom/embed_pc_standard_font.c" "$native/src/pc/rom/embed_pc_standard_font_notice.c"; do
   if [ ! -f "$f" ]; then
     echo "build-web: $f is missing: build the native tree first (cmake -S . -B $native && cmake --build $native)" >&2
     exit 2
@@ -56,7 +56,8 @@ for s in $sources; do
   fi
 done
 for c in "$native/src/assets/art/embed_art_builtin_font.c" "$native/src/assets/art/embed_art_main_image.c" \
-    "$native/src/assets/art/embed_art_panel_image.c" "$native/src/pc/rom/embed_pc_standard_font.c"; do
+    "$native/src/assets/art/embed_art_panel_image.c" "$native/src/pc/rom/embed_pc_standard_font.c" \
+    "$native/src/pc/rom/embed_pc_standard_font_notice.c"; do
   o=$obj/$(basename "$c" .c).o
   objects="$objects $o"
   if [ ! -f "$o" ] || [ "$c" -nt "$o" ]; then
