@@ -6,8 +6,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "icon.h"
 #include "picture.h"
 #include "psf_font.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -24,19 +23,11 @@ using Bytes = std::vector<std::uint8_t>;
 class TempFiles : public testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& content) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    dir_.Write(name, content);
+    return dir_.Path(name);
   }
-  std::string Path(const std::string& name) { return (dir_ / name).string(); }
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("art_tests_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  std::string Path(const std::string& name) { return dir_.Path(name); }
+  testsupport::ScratchDir dir_;
 };
 
 std::string Rows(int count, const std::string& row = "#......#") {

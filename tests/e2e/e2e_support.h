@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/scratch.h"
+
 namespace e2e {
 
 // Paths the build gives the tests.
@@ -26,24 +29,17 @@ std::string ContentPath();   // content/
 // True when name is a program on PATH.
 bool HaveTool(const std::string& name);
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Polls until done() or timeout; true when done() became true.
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
-class TempDir {
+// A scratch folder; dir / "name" is the path of a file in it.
+class TempDir : public testsupport::ScratchDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  std::string operator/(const std::string& name) const { return Path(name); }
 };
 
 // A child process with its standard output and error in files.

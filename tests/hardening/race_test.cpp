@@ -10,21 +10,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -56,10 +54,7 @@ class OutputRace : public ::testing::Test {
   void SetUp() override {
     if (Shell("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     if (Shell("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
-    dir = fs::temp_directory_path() / ("vornakle-race-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Runs `program` in a fresh run folder (with the issue file) once without a race, to learn
   // what it writes, then once for the race; returns what stands at the name afterwards.
@@ -72,11 +67,11 @@ class OutputRace : public ::testing::Test {
     const std::string run = (dir / "run").string();
     if (expected.empty()) {
       ASSERT_EQ(Shell("cd " + run + " && " + program + " >/dev/null 2>&1"), 0);
-      expected = Slurp(dir / "run" / name);
+      expected = ReadFile(dir / "run" / name);
       fs::remove(dir / "run" / name);
       ASSERT_FALSE(expected.empty());
     }
-    std::ofstream(dir / "victim") << "victim";
+    testsupport::WriteFile(dir / "victim", "victim");
     auto withName = [&name](std::string text) {
       for (std::size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, name);
       return text;
@@ -92,7 +87,7 @@ class OutputRace : public ::testing::Test {
                                " -e trace=" + call + " -e inject=" + pauseIn +
                                "=1000000:when=1 " + program + " >../out 2>&1";
     std::thread swapper([&] {
-      for (int i = 0; i < 400 && Slurp(log).find(call + "(") == std::string::npos; ++i) {
+      for (int i = 0; i < 400 && ReadFile(log).find(call + "(") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -100,20 +95,21 @@ class OutputRace : public ::testing::Test {
     });
     const int exitCode = Shell(traced);
     swapper.join();
-    EXPECT_NE(Slurp(log).find("(DELAYED)"), std::string::npos) << "the pause was never taken";
-    EXPECT_EQ(exitCode, 0) << Slurp(dir / "out");
-    EXPECT_EQ(Slurp(dir / "victim"), "victim") << "written through the name";
+    EXPECT_NE(ReadFile(log).find("(DELAYED)"), std::string::npos) << "the pause was never taken";
+    EXPECT_EQ(exitCode, 0) << ReadFile(dir / "out");
+    EXPECT_EQ(ReadFile(dir / "victim"), "victim") << "written through the name";
     const fs::path output = dir / "run" / name;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output)));
     EXPECT_EQ(fs::hard_link_count(output), 1u);
-    EXPECT_EQ(Slurp(output), expected);
+    EXPECT_EQ(ReadFile(output), expected);
     for (const auto& entry : fs::directory_iterator(dir / "run")) {
       EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
           << entry.path() << " left behind";
     }
   }
 
-  fs::path dir;
+  testsupport::ScratchDir scratch;
+  const fs::path dir = scratch.path();
 };
 
 TEST_F(OutputRace, TheReadersTextEditionIsNeverWrittenThroughASwappedName) {

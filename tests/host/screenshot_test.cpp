@@ -19,6 +19,7 @@
 #include "host/common/screen_text.h"
 #include "pc/screen_image.h"
 #include "standard_font.h"
+#include "support/scratch.h"
 
 namespace host {
 namespace {
@@ -49,17 +50,9 @@ std::optional<Image> ReadPng(const std::string& path) {
   return out;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/vornakle-shot-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+// A scratch folder, its path as the screenshot calls take it.
+struct TempFolder : testsupport::ScratchDir {
+  std::string path() const { return ScratchDir::path().string(); }
 };
 
 // Sets environment variables for a test and puts the old values back after it.

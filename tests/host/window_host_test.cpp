@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
+#include "support/scratch.h"
 
 namespace host {
 namespace {
@@ -219,8 +220,6 @@ TEST(WindowKeys, TheWindowsOwnKeys) {
 class WindowComfortTest : public WindowHostTest {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vornakle-window-XXXXXX";
-    folder = mkdtemp(name);
     setenv("VORNAKLE_SCREENSHOTS", folder.c_str(), 1);
     if (pauseWhenMinimised) {
       setenv("VORNAKLE_PAUSE_MINIMISED", "1", 1);
@@ -237,7 +236,6 @@ class WindowComfortTest : public WindowHostTest {
     unsetenv("VORNAKLE_SCREENSHOTS");
     unsetenv("VORNAKLE_PAUSE_MINIMISED");
     setenv("VORNAKLE_AUDIO", "none", 1);
-    std::filesystem::remove_all(folder);
   }
   void WindowEvent(SDL_WindowEventID id) {
     SDL_Event event{};
@@ -259,7 +257,8 @@ class WindowComfortTest : public WindowHostTest {
     }
     return machine.Now() != start;
   }
-  std::string folder;
+  testsupport::ScratchDir scratch;
+  const std::string folder = scratch.path().string();  // where screenshots go
   bool pauseWhenMinimised = true;
 };
 

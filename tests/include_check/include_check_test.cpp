@@ -3,27 +3,20 @@
 // The include check on a small tree built by the test under the project's own rules: each
 // planted include the rules forbid is named by file and line, and the allowed ones are not.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "include_check.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
 struct Planted {
   const char* file;
@@ -60,20 +53,16 @@ const char* const kHeaders[] = {
 class IncludeCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    top = fs::temp_directory_path() /
-          ("vornakle-include-check-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(top);
     for (const char* header : kHeaders) Write(header, "#pragma once\n");
     for (const Planted& p : kPlanted) Write(p.file, std::string(p.include) + "\nint x;\n");
     rules = include_check::ParseRules(ReadFile(VORNAKLE_RULES));
   }
-  void TearDown() override { fs::remove_all(top); }
   void Write(const std::string& file, const std::string& text) {
     fs::create_directories((top / file).parent_path());
-    std::ofstream(top / file) << text;
+    testsupport::WriteFile(top / file, text);
   }
-  fs::path top;
+  testsupport::ScratchDir scratch;
+  const fs::path top = scratch.path();
   include_check::Rules rules;
 };
 
@@ -93,16 +82,12 @@ TEST_F(IncludeCheckTest, EveryPlantedForbiddenIncludeIsNamedByFileAndLine) {
 }
 
 TEST_F(IncludeCheckTest, TheCommandFailsAndSaysWhere) {
-  const std::string command =
-      std::string(INCLUDE_CHECK_PATH) + " " + top.string() + " " + VORNAKLE_RULES + " 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const testsupport::Command command{.program = INCLUDE_CHECK_PATH,
+                                     .arguments = testsupport::ShellQuote(top.string()) + " " + VORNAKLE_RULES,
+                                     .errorsToOutput = true};
+  const testsupport::Ran ran = testsupport::Run(command);
+  const std::string& output = ran.out;
+  EXPECT_EQ(ran.exitCode, 1);
   EXPECT_NE(output.find("src/music/effects.cpp:1: \"host/common/keys.h\""), std::string::npos)
       << output;
 
@@ -110,13 +95,7 @@ TEST_F(IncludeCheckTest, TheCommandFailsAndSaysWhere) {
   for (const Planted& p : kPlanted) {
     if (p.forbidden) fs::remove(top / p.file);
   }
-  pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-  }
-  const int clean = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(clean));
-  EXPECT_EQ(WEXITSTATUS(clean), 0);
+  EXPECT_EQ(testsupport::Run(command).exitCode, 0);
 }
 
 TEST(IncludeRules, ALineThatNamesNoFolderIsRefused) {

@@ -1,13 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Temporary directories, sample issue files and program runs for the issue-data tests.
+// Scratch folders for the reader, sample issue files and program runs for the issue-data tests.
 #include "issue_test_support.h"
-
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "assets/tables.h"
 #include "builder.h"
@@ -18,36 +12,9 @@
 
 namespace testsupport {
 
-namespace fs = std::filesystem;
-
-TempDir::TempDir() : previous_(fs::current_path()) {
-  std::random_device random;
-  path_ = fs::temp_directory_path() / ("vornakle-test-" + std::to_string(random()) + "-" +
-                                       std::to_string(::getpid()));
-  fs::create_directories(path_);
-  fs::current_path(path_);
+TempDir::TempDir() {
   // A file here is not the one an earlier test read, even where it has that one's inode again.
   vornakle::ResetIssueFile();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::current_path(previous_, ec);
-  fs::remove_all(path_, ec);
-}
-
-void TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void TempDir::Write(const std::string& name, const std::string& text) const {
-  Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
-std::vector<std::uint8_t> TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::vector<std::string>> SampleArticles() {

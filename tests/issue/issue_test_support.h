@@ -10,22 +10,15 @@
 
 #include "host/headless/headless.h"
 #include "pc/machine.h"
+#include "support/scratch.h"
 
 namespace testsupport {
 
-// Makes a fresh directory the current one for the life of the object.
-class TempDir {
+// A scratch folder that is the current directory for the life of the object, where the
+// program's issue file is one it has not read before.
+class TempDir : public WorkDir {
  public:
   TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-  void Write(const std::string& name, const std::string& text) const;
-  std::vector<std::uint8_t> Read(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
 };
 
 // Ten articles of the table's line counts, line j of article k holding "k.j" plus filler.

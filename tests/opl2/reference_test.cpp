@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "opl2/compare.h"
 #include "opl2/regstream.h"
+#include "support/files.h"
 
 namespace {
 
@@ -42,11 +42,6 @@ std::string Sha256(const std::vector<std::uint8_t>& bytes) {
   std::uint8_t digest[SHA256_DIGEST_SIZE];
   sha256_digest(&context, sizeof digest, digest);
   return Hex(digest, sizeof digest);
-}
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A render as the .raw file holds it: signed 16-bit little-endian samples.
@@ -95,7 +90,7 @@ TEST_P(ReferenceStream, MatchesTheReferenceRender) {
   const fs::path regs = kStreamDir / (name + ".regs");
   ASSERT_TRUE(fs::exists(regs)) << "the register stream is missing: " << regs;
   // The stream is the reference set's own, not an edited copy.
-  ASSERT_EQ(Sha256(FileBytes(regs)), ListedDigest(name + ".regs")) << regs;
+  ASSERT_EQ(Sha256(testsupport::ReadBytes(regs)), ListedDigest(name + ".regs")) << regs;
 
   const opl2::RegStream stream = opl2::LoadRegStream(regs.string());
   const std::vector<std::int16_t> out = opl2::RenderStream(stream);

@@ -3,11 +3,7 @@
 // The reader in a scratch directory: a headless host that stops when the script is used up.
 #include "reader_run.h"
 
-#include <unistd.h>
-
-#include <array>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 
 #include "assets/tables.h"
@@ -15,10 +11,9 @@
 #include "host/headless/headless.h"
 #include "host/common/keys.h"
 #include "launch/run.h"
+#include "support/scratch.h"
 
 namespace vornakle::testing {
-namespace fs = std::filesystem;
-
 namespace {
 
 // A module that plays nothing: one pattern of nine copies of track 0, which is one run of 64
@@ -54,28 +49,6 @@ class ScriptedHost : public host::HeadlessHost {
   pc::Machine& machine_;
   std::function<void(std::size_t, pc::Machine&)> beforeKey_;
   std::size_t announced_ = 0;
-};
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "vornakle-ui-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
-    path_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::error_code ec;
-    fs::current_path(previous_, ec);
-    fs::remove_all(path_, ec);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  fs::path path_;
-  fs::path previous_;
 };
 
 }  // namespace
@@ -128,14 +101,8 @@ ReaderResult RunReader(const ReaderOptions& options) {
   std::string error;
   if (!host::ParseKeyScript(options.keys, keys, error)) throw std::invalid_argument(error);
 
-  ScratchDirectory scratch;
-  if (options.withIssueFile) {
-    const auto& bytes = TestIssueFile();
-    std::FILE* file = std::fopen(kIssueFileName, "wb");
-    if (!file) throw std::runtime_error("cannot write the issue file");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
+  testsupport::WorkDir scratch;
+  if (options.withIssueFile) scratch.Write(kIssueFileName, TestIssueFile());
 
   std::vector<const char*> argv{"vornakle"};
   for (const std::string& arg : options.args) argv.push_back(arg.c_str());

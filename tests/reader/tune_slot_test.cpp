@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: MIT
 // The tune slot with issue files written by the test: what StartTune reads, what StopMusic and
 // SwitchTune leave behind, and the fatal exit of every failed load.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "assets/tables.h"
 #include "music_fixture.h"
 #include "reader/program.h"
 #include "reader/tune_slot.h"
+#include "support/scratch.h"
 
 namespace music_test {
 namespace {
@@ -48,18 +48,13 @@ class TuneSlotTest : public PlayerFixture {
     PlayerFixture::SetUp();
     observer = std::make_unique<TitleAtTimerWrite>(machine);
     machine->SetObserver(observer.get());
-    previous = fs::current_path();
-    dir = fs::temp_directory_path() / ("vornakle-tune-slot-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    workDir.emplace();
     vornakle::musicOn = 0;
   }
   void TearDown() override {
     vornakle::FreeTuneSlot(tuneSlot);
     vornakle::musicOn = 0;
-    fs::current_path(previous);
-    fs::remove_all(dir);
+    workDir.reset();
     PlayerFixture::TearDown();
   }
   void WriteIssue(std::uint32_t size) {
@@ -95,8 +90,7 @@ class TuneSlotTest : public PlayerFixture {
   std::string Title(int n) const { return std::string(vornakle::Tune(n).title); }
 
   std::unique_ptr<TitleAtTimerWrite> observer;
-  fs::path previous;
-  fs::path dir;
+  std::optional<testsupport::WorkDir> workDir;  // the current directory while a test runs
 };
 
 const std::string kBadFile = "zly plik m-vrk00h.dat.... ";

@@ -2,18 +2,15 @@
 // SPDX-License-Identifier: MIT
 // vrk trace, trace-module, render and vgm, run as a user runs them, on modules and issue files
 // written by the test; the VGM file is read back with a small parser of our own.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "assets/tables.h"
 #include "music_fixture.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace music_test {
 namespace {
@@ -22,30 +19,18 @@ namespace fs = std::filesystem;
 
 class VrkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vornakle-vrk-player-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void WriteFile(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  // Runs vrk with the arguments; gives its exit code, standard output in `out`.
-  int Vrk(const std::string& args, std::string& out, const std::string& environment = "") const {
-    const std::string command = environment + " " + std::string(VRK_PATH) + " " + args + " > " +
-                                Path("stdout") + " 2> " + Path("stderr");
-    const int status = std::system(command.c_str());
-    std::ifstream in(Path("stdout"));
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string Path(const std::string& name) const { return dir.Path(name); }
+  void WriteFile(const std::string& name, const Bytes& bytes) const { dir.Write(name, bytes); }
+  Bytes ReadFile(const std::string& name) const { return dir.Read(name); }
+  // Runs vrk with the arguments; gives its exit code, standard output in `out`, standard error
+  // in `err`.
+  // `environment` goes before the program (NAME=value settings).
+  int Vrk(const std::string& args, std::string& out, const std::string& environment = "") {
+    const testsupport::Ran ran =
+        testsupport::Run({.program = VRK_PATH, .arguments = args, .before = environment});
+    out = ran.out;
+    err = ran.err;
+    return ran.exitCode;
   }
   // An issue file of full size with the module at tune k's offset.
   void WriteIssueWith(int k, const Bytes& module) const {
@@ -54,7 +39,8 @@ class VrkTest : public ::testing::Test {
     WriteFile("m-vrk00h.dat", issue);
   }
 
-  fs::path dir;
+  testsupport::ScratchDir dir;
+  std::string err;
 };
 
 // A module with one audible note on channel 0, row 0, and a slide down on row 1.
@@ -187,7 +173,7 @@ TEST_F(VrkTest, TraceWithSwitchesIsTheTracesOfEachTuneOneAfterTheOther) {
   WriteFile("short.dat", issue);
   EXPECT_EQ(Vrk("trace " + Path("short.dat") + " --tune 6 --ticks 10 --switch 5:7", out), 1);
   EXPECT_TRUE(out.empty());
-  EXPECT_NE(ReadFile("stderr").size(), 0u);
+  EXPECT_FALSE(err.empty());
 }
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {

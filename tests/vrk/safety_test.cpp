@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "assets/tables.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -25,22 +25,11 @@ namespace fs = std::filesystem;
 
 class VrkSafety : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vrk-safety-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "run");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { fs::create_directories(dir / "run"); }
 
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void Put(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
+  void Put(const std::string& name, const std::string& text) const { scratch.Write(name, text); }
+  std::string Get(const std::string& name) const { return scratch.ReadText(name); }
   std::vector<std::string> Names(const std::string& folder) const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir / folder)) names.push_back(entry.path().filename());
@@ -52,13 +41,15 @@ class VrkSafety : public ::testing::Test {
   // output goes to the file out unless stdoutTo names another; gives the exit code (124 on the
   // time limit).
   int Vrk(const std::string& args, const std::string& prefix = "", const std::string& stdoutTo = "") {
-    const std::string command = "cd " + Path("run") + " || exit 9; " + prefix + " timeout 120 " +
-                                VRK_PATH + " " + args + " >" + (stdoutTo.empty() ? Path("out") : stdoutTo) +
-                                " 2>" + Path("err") + "; rc=$?; wait; exit $rc";
-    const int status = std::system(("sh -c '" + command + "'").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testsupport::Ran ran = testsupport::Run({.program = VRK_PATH,
+                                                   .arguments = args,
+                                                   .folder = dir / "run",
+                                                   .before = prefix + " timeout 120",
+                                                   .outputTo = stdoutTo.empty() ? Path("out") : stdoutTo});
+    lastErr = ran.err;
+    return ran.exitCode;
   }
-  std::string Err() const { return Get("err"); }
+  std::string Err() const { return lastErr; }
 
   // A module of tune 6's size, compiled from the shipped source.
   void MakeModule(const std::string& name) {
@@ -72,7 +63,9 @@ class VrkSafety : public ::testing::Test {
         << Err();
   }
 
-  fs::path dir;
+  testsupport::ScratchDir scratch;
+  const fs::path dir = scratch.path();
+  std::string lastErr;  // the standard error of the last Vrk
 };
 
 // The writers, each with an output that is more than the few blocks a file may take below.

@@ -2,18 +2,16 @@
 // SPDX-License-Identifier: MIT
 // vrk screen as a user runs it: in a directory with an issue file, a key script, each format.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "assets/tables.h"
 #include "reader_run.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace vornakle::testing {
 namespace {
@@ -21,34 +19,26 @@ namespace fs = std::filesystem;
 
 class VrkScreen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vrk-screen-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    std::ofstream issue(dir / kIssueFileName, std::ios::binary);
-    const auto& bytes = TestIssueFile();
-    issue.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { dir.Write(kIssueFileName, TestIssueFile()); }
 
-  // Runs vrk screen in the scratch directory; standard output goes to `out`.
-  int Run(const std::string& arguments, const std::string& out = "out") {
-    const std::string command = "cd '" + dir.string() + "' && '" VRK_PATH "' screen " + arguments +
-                                " > '" + (dir / out).string() + "' 2> '" + (dir / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Runs vrk screen in the scratch directory; its standard output is in `out`, its standard
+  // error in `err`.
+  int Run(const std::string& arguments) {
+    const testsupport::Ran ran =
+        testsupport::Run({.program = VRK_PATH, .arguments = "screen " + arguments, .folder = dir.path()});
+    out = ran.out;
+    err = ran.err;
+    return ran.exitCode;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Read(const std::string& name) const { return dir.ReadText(name); }
 
-  fs::path dir;
+  testsupport::ScratchDir dir;
+  std::string out, err;
 };
 
 TEST_F(VrkScreen, TextShowsTheMenuAfterTheScriptAndNothingElse) {
   ASSERT_EQ(Run("--keys 'Down Down' --format text -- -n"), 0);
-  const std::string text = Read("out");
+  const std::string text = out;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
   EXPECT_NE(text.find(std::string(Article(3).title)), std::string::npos);
   EXPECT_EQ(text.find("Vornakle 00h\n"), std::string::npos) << "the banner stays off the screen";
@@ -56,7 +46,7 @@ TEST_F(VrkScreen, TextShowsTheMenuAfterTheScriptAndNothingElse) {
 
 TEST_F(VrkScreen, BinIsTheTextMemory) {
   ASSERT_EQ(Run("--keys 'Down Enter' --format bin -- -n"), 0);
-  const std::string bin = Read("out");
+  const std::string bin = out;
   ASSERT_EQ(bin.size(), 4000u);
   const std::string line = TestArticleLine(2, 1);
   const std::string firstCell = {line[0], '\x08'};
@@ -64,7 +54,7 @@ TEST_F(VrkScreen, BinIsTheTextMemory) {
 }
 
 TEST_F(VrkScreen, PngIsA720By400Image) {
-  ASSERT_EQ(Run("--format png -o screen.png -- -n", "stdout"), 0);
+  ASSERT_EQ(Run("--format png -o screen.png -- -n"), 0);
   const std::string png = Read("screen.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -76,7 +66,7 @@ TEST_F(VrkScreen, PngIsA720By400Image) {
   };
   EXPECT_EQ(be32(16), 720u);
   EXPECT_EQ(be32(20), 400u);
-  EXPECT_EQ(Read("stdout"), "Vornakle 00h\n") << "with -o the program's own output is shown";
+  EXPECT_EQ(out, "Vornakle 00h\n") << "with -o the program's own output is shown";
 }
 
 // The screen sent to standard output as "-" holds the screen alone: the program's own text (its
@@ -96,7 +86,6 @@ TEST_F(VrkScreen, StandardOutputAsDashCarriesTheScreenAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     ASSERT_EQ(Run(std::string(c.arguments) + " -- -n"), 0);
-    const std::string out = Read("out");
     EXPECT_EQ(out.substr(0, std::string(c.starts).size()), c.starts);
     if (c.size) {
       EXPECT_EQ(out.size(), c.size);
@@ -107,15 +96,15 @@ TEST_F(VrkScreen, StandardOutputAsDashCarriesTheScreenAlone) {
 
 TEST_F(VrkScreen, ProgramThatEndsGivesItsScreenAndExitCode) {
   ASSERT_EQ(Run("--keys Esc --format text -- -n"), 0);
-  EXPECT_EQ(Read("out").substr(0, 6), "bye...");
-  fs::remove(dir / kIssueFileName);
+  EXPECT_EQ(out.substr(0, 6), "bye...");
+  fs::remove(dir.path() / kIssueFileName);
   EXPECT_EQ(Run("--format text"), 1);
-  EXPECT_EQ(Read("out").substr(0, 28), "brak pliku m-vrk00h.dat.... ");
+  EXPECT_EQ(out.substr(0, 28), "brak pliku m-vrk00h.dat.... ");
 }
 
 TEST_F(VrkScreen, UnknownKeyNameIsRefused) {
   EXPECT_EQ(Run("--keys 'Down Sideways'"), 2);
-  EXPECT_NE(Read("err").find("Sideways"), std::string::npos);
+  EXPECT_NE(err.find("Sideways"), std::string::npos);
 }
 
 }  // namespace

@@ -4,17 +4,14 @@
 // volume 0 ends, a volume drop at the loop seam, the loop found where the jump goes back, a
 // silence in the middle, a channel nobody hears, and a tune that plays the same bars again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "compiler.h"
+#include "support/run.h"
+#include "support/scratch.h"
 #include "tune_check.h"
 
 namespace {
@@ -179,17 +176,14 @@ TEST(TuneCheck, PitchNamesAndCents) {
 
 // vrk check-tune as a user runs it: exit code 0 within the limits, 3 with a limit broken.
 TEST(TuneCheck, CommandEndsWithThreeWhenALimitIsBroken) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vornakle-check-tune-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir dir;
   auto run = [&dir](const std::string& rows, const std::string& args, std::string& out) {
-    std::ofstream(dir / "fixture.tune") << Tune(rows);
-    const std::string command = std::string(VRK_PATH) + " check-tune " + (dir / "fixture.tune").string() +
-                                " " + args + " > " + (dir / "out").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(dir / "out");
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    dir.Write("fixture.tune", Tune(rows));
+    const testsupport::Ran ran = testsupport::Run({.program = VRK_PATH,
+                                                   .arguments = "check-tune " + dir.Path("fixture.tune") + " " + args,
+                                                   .errorsToOutput = true});
+    out = ran.out;
+    return ran.exitCode;
   };
   // The fixture is one sparse pattern: its few bars and its silence after row 16 are let pass
   // unless a case asks otherwise.
@@ -209,7 +203,6 @@ TEST(TuneCheck, CommandEndsWithThreeWhenALimitIsBroken) {
   EXPECT_EQ(run(ended, args("0", "1", "60"), out), 3) << out;
   EXPECT_EQ(run(ended, args("0", "12", "40"), out), 3) << out;
   EXPECT_NE(out.find("dropout    46"), std::string::npos) << out;
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
+#include "support/scratch.h"
 
 namespace vrk_io {
 namespace {
@@ -22,28 +23,17 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vrk-files-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void Put(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
+  void Put(const std::string& name, const std::string& text) const { scratch.Write(name, text); }
+  std::string Get(const std::string& name) const { return scratch.ReadText(name); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir;
+  testsupport::ScratchDir scratch;
+  const fs::path dir = scratch.path();
 };
 
 TEST_F(Files, ReplacesARegularFileWholeKeepingItsPermissions) {

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "compiler.h"
 #include "model.h"
+#include "support/files.h"
 #include "tune_fixture.h"
 
 namespace tune {
@@ -55,9 +54,7 @@ TEST(RoundTrip, TheIssuesTunes) {
       if (name.rfind(std::to_string(n) + "-", 0) != 0 || entry.path().extension() != ".tune")
         continue;
       SCOPED_TRACE(name);
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string source{std::istreambuf_iterator<char>(in), {}};
-      ExpectRoundTrip(source, sizes[n - 1]);
+      ExpectRoundTrip(testsupport::ReadFile(entry.path()), sizes[n - 1]);
       ++found;
     }
   }
