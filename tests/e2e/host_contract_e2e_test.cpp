@@ -306,6 +306,7 @@ TEST_P(HostContract, KeysBeyondTheBiosBufferAreDropped) {
   SKIP_IF_UNAVAILABLE();
   ASSERT_EQ(run.status, 0) << run.error;
   EXPECT_EQ(run.results.at("keys_waiting"), "15") << "the BIOS buffer holds 15 keys";
+  EXPECT_EQ(run.results.at("keys_later"), "0") << "the host kept dropped keys for later";
 }
 
 TEST_P(HostContract, TheEndRequestPressesEscapeUntilTheProgramEnds) {

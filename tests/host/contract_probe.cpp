@@ -4,11 +4,18 @@
 // one scenario through the host it names and writes what it saw, as "name=value" lines, into a
 // results file (standard output may be the host's terminal).
 //   host_contract_probe HOST SCENARIO RESULTS
+// Built for the browser (scripts/build-web.sh), it runs on the page in place of the reader,
+// through the browser host: the scenario comes from the page's address (?probe=SCENARIO, with
+// ?n for no music as the page has it), and what it saw goes to the page's window.vornakleProbe
+// (tests/web/contract.test.mjs): `lines`, the "name=value" lines; `files`, the text of what the
+// native probe writes beside its results file; `sent`, set by the test in place of RESULTS.sent.
 // Scenarios:
-//   idle      20 Idles with the interrupts off: how far the machine's clock ran meanwhile
+//   idle      20 Idles with the interrupts off: how far the machine's clock ran meanwhile, and
+//             how long they took; how far it ran, and how long it was, since the host was made
 //   pauses    300 pauses of a millisecond: how long they took, in real and machine time
 //   keys      pauses until the file RESULTS.sent exists (the test sends keys meanwhile), then
-//             says how many keys wait in the BIOS buffer
+//             says how many keys wait in the BIOS buffer, and how many come in once it has
+//             read them all
 //   end       reads keys until it has had three Escapes (the test asks the host for the end)
 //   finish    writes a line to standard output while the host runs, then Finish twice
 //   picture   a known screen: a screenshot and a copy of its text through the host's own
@@ -31,13 +38,60 @@
 #include "pc/pc.h"
 #include "pc/ports.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "host/web/web_host.h"
+
+extern "C" void vk_end(int exitCode);
+
+EM_JS(void, probe_keep, (const char* name, const char* text), {
+  const probe = globalThis.vornakleProbe || (globalThis.vornakleProbe = {lines : [], files : {}});
+  if (UTF8ToString(name) === "") {
+    probe.lines.push(UTF8ToString(text));
+  } else {
+    probe.files[UTF8ToString(name)] = UTF8ToString(text);
+  }
+});
+EM_JS(int, probe_sent, (), { return globalThis.vornakleProbe && globalThis.vornakleProbe.sent ? 1 : 0; });
+EM_JS(void, probe_scenario, (char* buffer, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get("probe") || "", buffer, size);
+});
+#endif
+
 namespace {
 
 std::string resultsPath;
 
 void Say(const std::string& name, const std::string& value) {
+#ifdef __EMSCRIPTEN__
+  probe_keep("", (name + '=' + value).c_str());
+#else
   std::ofstream out(resultsPath, std::ios::app);
   out << name << '=' << value << '\n';
+#endif
+}
+
+// What the native probe writes into the file RESULTS.suffix.
+void Keep(const std::string& suffix, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+  probe_keep(suffix.c_str(), text.c_str());
+#else
+  std::ofstream(resultsPath + "." + suffix, std::ios::binary) << text;
+#endif
+}
+
+// Whether the test has said that it sent its keys.
+bool Sent() {
+#ifdef __EMSCRIPTEN__
+  return probe_sent() != 0;
+#else
+  return std::filesystem::exists(resultsPath + ".sent");
+#endif
+}
+
+std::string Milliseconds(std::chrono::steady_clock::duration took) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
 }
 
 // Machine time between two readings of its clock, in milliseconds.
@@ -82,6 +136,17 @@ int ReadUntilEscapes(int wanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  char scenarioName[32];
+  probe_scenario(scenarioName, sizeof scenarioName);
+  const std::string scenario = scenarioName;
+  pc::Machine machine;
+  pc::SetCurrent(&machine);
+  const auto made = std::chrono::steady_clock::now();
+  host::WebHost::Options options;
+  options.sound = !(argc > 1 && std::strcmp(argv[1], "-n") == 0);
+  std::unique_ptr<host::HostBase> host = std::make_unique<host::WebHost>(machine, options);
+#else
   if (argc != 4) {
     std::fprintf(stderr, "usage: host_contract_probe HOST SCENARIO RESULTS\n");
     return 2;
@@ -104,7 +169,9 @@ int main(int argc, char** argv) {
   }
   pc::Machine machine;
   pc::SetCurrent(&machine);
+  const auto made = std::chrono::steady_clock::now();
   std::unique_ptr<host::HostBase> host = kind->make(machine, {});
+#endif
   auto* core = dynamic_cast<host::HostCore*>(host.get());
   machine.SetHost(host.get());
   DrawScreen();
@@ -114,10 +181,16 @@ int main(int argc, char** argv) {
     if (scenario == "idle") {
       pc::DisableInterrupts();
       const std::uint64_t before = machine.Now();
+      const auto started = std::chrono::steady_clock::now();
       for (int i = 0; i < 20; ++i) pc::Idle();
       const std::uint64_t after = machine.Now();
+      const auto took = std::chrono::steady_clock::now() - started;
       pc::EnableInterrupts();
       Say("idle_machine_ms", MachineMs(before, after));
+      Say("idle_real_ms", Milliseconds(took));
+      // And since the host was made, when its clock began.
+      Say("machine_ms", MachineMs(0, after));
+      Say("real_ms", Milliseconds(std::chrono::steady_clock::now() - made));
     } else if (scenario == "pauses") {
       // Longer than a pause's continuation: the run is one of its own.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -125,14 +198,16 @@ int main(int argc, char** argv) {
       const auto started = std::chrono::steady_clock::now();
       for (int i = 0; i < 300; ++i) pc::PauseMs(1);
       const auto took = std::chrono::steady_clock::now() - started;
-      Say("pause_real_ms",
-          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+      Say("pause_real_ms", Milliseconds(took));
       Say("pause_machine_ms", MachineMs(before, machine.Now()));
     } else if (scenario == "keys") {
-      const std::string sent = resultsPath + ".sent";
-      for (int i = 0; i < 400 && !std::filesystem::exists(sent); ++i) pc::PauseMs(50);
+      for (int i = 0; i < 400 && !Sent(); ++i) pc::PauseMs(50);
       pc::PauseMs(300);  // what the host had not yet taken
       Say("keys_waiting", std::to_string(machine.KeysWaiting()));
+      // The buffer emptied: a host that kept the dropped keys would let them in now.
+      for (int waiting = machine.KeysWaiting(); waiting > 0; --waiting) pc::bios::ReadKey();
+      pc::PauseMs(300);
+      Say("keys_later", std::to_string(machine.KeysWaiting()));
     } else if (scenario == "end") {
       Say("others", std::to_string(ReadUntilEscapes(3)));
     } else if (scenario == "finish") {
@@ -149,7 +224,7 @@ int main(int argc, char** argv) {
       }
       pc::Vga vga;
       host::CopyPicture(machine, vga);
-      std::ofstream(resultsPath + ".text", std::ios::binary) << host::ScreenTextUtf8(vga);
+      Keep("text", host::ScreenTextUtf8(vga));
       Say("acted", core ? "1" : "0");
       ReadUntilEscapes(1);
     } else {
@@ -163,5 +238,8 @@ int main(int argc, char** argv) {
   machine.SetHost(nullptr);
   pc::SetCurrent(nullptr);
   Say("exit", "0");
+#ifdef __EMSCRIPTEN__
+  vk_end(0);  // the page's end of a run
+#endif
   return 0;
 }
