@@ -4,6 +4,8 @@
 # Builds the browser edition into build-web/site/ with emscripten: the reader compiled to
 # WebAssembly with the browser host, the page's own files from web/, and the native build's
 # issue file and generated art (the art tool and the issue builder are native programs).
+# For the tests only, build-web/contract/ is the same page with the host contract probe
+# (tests/host/contract_probe.cpp) in place of the reader; nothing of it goes into the site.
 #   sh scripts/build-web.sh [NATIVE_BUILD_DIR]     (default: build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -71,13 +73,17 @@ if [ -s "$list" ]; then
 fi
 
 echo "build-web: linking"
+link() {
+  # shellcheck disable=SC2086
+  em++ -O2 $simd -fexceptions "$@" \
+    --js-library src/host/web/web_library.js \
+    -sASYNCIFY -sASYNCIFY_IMPORTS='["vk_wait"]' -sASYNCIFY_STACK_SIZE=65536 \
+    -sMODULARIZE -sEXPORT_NAME=VornakleModule -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM \
+    -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]'
+}
 # shellcheck disable=SC2086
-em++ -O2 $simd -fexceptions $objects -o "$site/vornakle.js" \
-  --js-library src/host/web/web_library.js \
-  -sASYNCIFY -sASYNCIFY_IMPORTS='["vk_wait"]' -sASYNCIFY_STACK_SIZE=65536 \
-  -sMODULARIZE -sEXPORT_NAME=VornakleModule -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM \
-  -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]'
+link $objects -o "$site/vornakle.js"
 
 cp web/index.html web/reader.js web/mirror.js web/place.js web/tools.js web/sound.js web/audio.js web/style.css \
   web/manifest.webmanifest "$site/"
@@ -106,3 +112,19 @@ version=$(cat "$site/vornakle.js" "$site/vornakle.wasm" web/index.html web/reade
   "$site/poster.png" | sha256sum | cut -c1-16)
 sed "s/@VERSION@/$version/" web/service-worker.js >"$site/service-worker.js"
 echo "build-web: $site ready (version $version)"
+
+# The contract probe on the page: the site's files, its program the probe (linked with
+# everything but the reader's main).
+contract=$out/contract
+probe=$obj/tests_host_contract_probe.cpp.o
+if [ ! -f "$probe" ] || [ tests/host/contract_probe.cpp -nt "$probe" ] || [ "$newest_header" -nt "$probe" ]; then
+  # shellcheck disable=SC2086
+  em++ $flags -c tests/host/contract_probe.cpp -o "$probe"
+fi
+mkdir -p "$contract"
+for f in "$site"/*; do
+  case $(basename "$f") in vornakle.js|vornakle.wasm) ;; *) cp "$f" "$contract/" ;; esac
+done
+# shellcheck disable=SC2086
+link $(echo $objects | tr ' ' '\n' | grep -v '_web_main\.cpp\.o$') "$probe" -o "$contract/vornakle.js"
+echo "build-web: $contract ready (the contract probe, for the tests)"

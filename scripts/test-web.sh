@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 # SPDX-License-Identifier: MIT
-# The browser edition's tests: builds the site from the native build (default: build/, built
-# first when missing) and runs the tests in headless Chromium. Skips, saying why, only when
+# The browser edition's tests: builds the site (and the contract probe's page) from the native
+# build (default: build/, built first when missing) and runs the tests in headless Chromium. Skips, saying why, only when
 # emscripten or Chromium is not installed.
 #   sh scripts/test-web.sh [NATIVE_BUILD_DIR]
 set -eu
@@ -21,7 +21,8 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   echo "test-web: node and npm are needed (Debian packages nodejs, npm)" >&2
   exit 1
 fi
-if [ ! -x "$native/bin/vrk" ] || [ ! -f "$native/issue/m-vrk00h.dat" ]; then
+# The contract case compares with the native contract probe (a test program: VORNAKLE_TESTS).
+if [ ! -x "$native/bin/vrk" ] || [ ! -f "$native/issue/m-vrk00h.dat" ] || [ ! -x "$native/bin/host_contract_probe" ]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$native" -j"$(nproc)"
 fi
@@ -34,4 +35,4 @@ if [ ! -d tests/web/node_modules/puppeteer-core ] ||
 fi
 cd tests/web
 VORNAKLE_BUILD="$(cd "../../$native" 2>/dev/null && pwd || echo "$native")" CHROMIUM="$chromium" \
-  node --test browser.test.mjs page.test.mjs
+  node --test browser.test.mjs page.test.mjs contract.test.mjs

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The browser edition in headless Chromium, compared with the native reader and vrk screen of
 // the same issue file: screens, keys, sound, the text edition, offline.
-//   VORNAKLE_BUILD=<native build dir> node --test browser.test.mjs page.test.mjs
+//   VORNAKLE_BUILD=<native build dir> node --test browser.test.mjs page.test.mjs contract.test.mjs
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';

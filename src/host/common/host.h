@@ -3,7 +3,8 @@
 // Hosts present the emulated machine to a person (window, terminal, browser) or to a test
 // (headless). This header is the contract every host keeps; the host core (host/common/core.h)
 // keeps it once for all of them, and a host supplies only its platform. The contract suite
-// (tests/host/contract_test.cpp) holds every host that can run on the machine to it.
+// (tests/e2e/host_contract_e2e_test.cpp, and tests/web/contract.test.mjs for the browser host)
+// holds every host that can run on the machine to it.
 //
 // Threads. The program runs on one thread, the program thread; it calls every function below
 // (through pc::Idle, pc::PauseMs and pc::StandardOutput) and the host never calls the program.
