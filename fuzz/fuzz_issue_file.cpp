@@ -31,7 +31,7 @@ void EnterScratchDirectory() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterScratchDirectory();
   static pc::Machine machine;  // no host: what the program would print goes to stdout
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   vornakle::ResetProgram();  // each input starts from a freshly loaded program
   vornakle::InitConsole();
   vornakle::SetStandardOutputEcho(false);

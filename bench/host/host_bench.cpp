@@ -217,7 +217,7 @@ void BM_AudioCallback(benchmark::State& state) {
   // One device callback of 1024 frames at 48 kHz (21.3 ms of sound) with a note sounding:
   // rendering the chip, the timer interrupts and the resampling.
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   auto write = [](std::uint8_t reg, std::uint8_t value) {
     pc::Out(0x388, reg);
     pc::Out(0x389, value);
@@ -239,7 +239,6 @@ void BM_AudioCallback(benchmark::State& state) {
   state.counters["core %"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 1024 / 48000 / 100,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  pc::SetCurrent(nullptr);
 }
 BENCHMARK(BM_AudioCallback)->Unit(benchmark::kMicrosecond);
 #endif

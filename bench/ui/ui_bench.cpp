@@ -18,16 +18,15 @@ namespace {
 class Screen {
  public:
   Screen() {
-    pc::SetCurrent(&machine_);
     vornakle::InitConsole();
     vornakle::SetStandardOutputEcho(false);
   }
-  ~Screen() { pc::SetCurrent(nullptr); }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
  private:
   pc::Machine machine_;
+  pc::CurrentMachine current_{machine_};
 };
 
 void BM_ViewerPageRedraw(benchmark::State& state) {

@@ -32,17 +32,16 @@ class IssueContent : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(file_.size(), kIssueFileSize);
     dir_.Write(kIssueFileName, file_);
-    pc::SetCurrent(&machine_);
     vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
   }
-  void TearDown() override { pc::SetCurrent(nullptr); }
 
   static issue::IssueSources sources_;
   static std::vector<std::uint8_t> file_;
   testsupport::TempDir dir_;
   pc::Machine machine_;
+  pc::CurrentMachine current{machine_};
 };
 issue::IssueSources IssueContent::sources_;
 std::vector<std::uint8_t> IssueContent::file_;

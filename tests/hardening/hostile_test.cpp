@@ -43,7 +43,7 @@ struct Played {
 };
 Played Play(const Bytes& module, int seconds) {
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   vornakle::ResetProgram();
   auto state = std::make_unique<vornakle::PlayerState>();
   vornakle::PlayerStart(vornakle::Module{module.data(), static_cast<std::uint16_t>(module.size())},
@@ -56,7 +56,6 @@ Played Play(const Bytes& module, int seconds) {
   }
   Played played{machine.TimerInterrupts(), machine.TimerPeriod(), peak};
   vornakle::PlayerStop();
-  pc::SetCurrent(nullptr);
   return played;
 }
 
@@ -151,7 +150,7 @@ TEST(HostileFiles, AFileThatShrinksWhileTheReaderRunsEndsATuneSwitchFatally) {
   dir.Write(vornakle::kIssueFileName, file);
 
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   ShrinkingHost host(machine);
   machine.SetHost(&host);
   vornakle::ResetProgram();
@@ -169,7 +168,6 @@ TEST(HostileFiles, AFileThatShrinksWhileTheReaderRunsEndsATuneSwitchFatally) {
   EXPECT_EQ(machine.TimerPeriod(), 65535u);
   EXPECT_EQ(machine.GetVector(pc::kTimerVector), &pc::Machine::BiosTimerHandler);
   machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -56,7 +56,6 @@ std::vector<LinePlace> LinePlaces(const std::vector<std::uint8_t>& file) {
 class Sweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::SetCurrent(&machine_);
     machine_.SetHost(&host_);
     vornakle::ResetProgram();
     InitConsole();
@@ -64,7 +63,6 @@ class Sweep : public ::testing::Test {
   }
   void TearDown() override {
     machine_.SetHost(nullptr);
-    pc::SetCurrent(nullptr);
   }
   // Runs f; true when it ended the program with the fatal message for a tune.
   template <typename F>
@@ -82,6 +80,7 @@ class Sweep : public ::testing::Test {
 
   testsupport::TempDir dir_;
   pc::Machine machine_;
+  pc::CurrentMachine current{machine_};
   host::HeadlessHost host_{machine_, {}, host::HeadlessHost::WhenScriptEnds::kStop, false};
 };
 

@@ -30,12 +30,10 @@ void CountingHandler() {
 class AudioClockTest : public testing::Test {
  protected:
   void SetUp() override {
-    pc::SetCurrent(&machine);
     tickMachine = &machine;
     ticks = 0;
     tickTimes.clear();
   }
-  void TearDown() override { pc::SetCurrent(nullptr); }
   void SetTimer(std::uint16_t count) {
     pc::Out(pc::kPortPitControl, 0x36);
     pc::Out(pc::kPortPitCounter0, static_cast<std::uint8_t>(count & 0xFF));
@@ -59,6 +57,7 @@ class AudioClockTest : public testing::Test {
     write(0xB0, static_cast<std::uint8_t>(0x20 | block << 2 | fnum >> 8));
   }
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
 };
 
 TEST_F(AudioClockTest, OneSecondOfCallbacksIsOneSecondOfMachineTime) {
@@ -85,7 +84,7 @@ TEST_F(AudioClockTest, AMinuteOfSoundIsAMinuteOfMachineTime) {
   for (int rate : {48000, 44100}) {
     SCOPED_TRACE(rate);
     pc::Machine fresh;
-    pc::SetCurrent(&fresh);
+    const pc::CurrentMachine freshIsCurrent(fresh);
     AudioClock clock(fresh, AUDIO_S16SYS, 2, rate, 1024);
     std::vector<std::uint8_t> buffer(1024 * 4);
     struct Range {
@@ -108,7 +107,6 @@ TEST_F(AudioClockTest, AMinuteOfSoundIsAMinuteOfMachineTime) {
     EXPECT_NEAR(last.high, first.high, 40);
     EXPECT_NEAR(clock.stats().consumedSeconds, minute * 1024.0 / rate, 1e-9);
   }
-  pc::SetCurrent(&machine);
 }
 
 TEST_F(AudioClockTest, TimerInterruptsFallOnExactSamples) {
@@ -173,9 +171,10 @@ TEST_F(AudioClockTest, WithoutAChipTheDeviceGetsSilence) {
 TEST_F(AudioClockTest, TheVolumeScalesOnlyTheOutput) {
   Tone(577, 4);
   pc::Machine twin;
-  pc::SetCurrent(&twin);
-  Tone(577, 4);
-  pc::SetCurrent(&machine);
+  {
+    const pc::CurrentMachine twinIsCurrent(twin);
+    Tone(577, 4);
+  }
   struct Format {
     SDL_AudioFormat format;
     int bytes;

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   const auto made = std::chrono::steady_clock::now();
   std::unique_ptr<host::HostBase> host = kind->make(machine, {});
 #endif
@@ -236,7 +236,6 @@ int main(int argc, char** argv) {
   }
   host->Finish();
   machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
   Say("exit", "0");
 #ifdef __EMSCRIPTEN__
   vk_end(0);  // the page's end of a run

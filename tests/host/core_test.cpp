@@ -58,7 +58,6 @@ class FakePlatform : public HostCore {
 class Core : public testing::Test {
  protected:
   void SetUp() override {
-    pc::SetCurrent(&machine);
     machine.SetHost(&host);
     // The cursor off: nothing on the screen blinks, so only keys and changes shorten a wait.
     pc::Out(pc::kPortCrtcIndex, pc::kCrtcCursorStart);
@@ -66,7 +65,6 @@ class Core : public testing::Test {
   }
   void TearDown() override {
     machine.SetHost(nullptr);
-    pc::SetCurrent(nullptr);
   }
   // The next Idle's wait, the buffer emptied first as the program would.
   SteadyClock::duration IdleWaitNow() {
@@ -76,6 +74,7 @@ class Core : public testing::Test {
     return host.waits.empty() ? SteadyClock::duration::zero() : host.waits.back();
   }
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
   FakePlatform host{machine};
 };
 

@@ -12,9 +12,8 @@ namespace {
 
 class Headless : public testing::Test {
  protected:
-  void SetUp() override { pc::SetCurrent(&machine); }
-  void TearDown() override { pc::SetCurrent(nullptr); }
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
 };
 
 TEST_F(Headless, FeedsTheScriptOneKeyAtATimeThenEscape) {

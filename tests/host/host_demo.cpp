@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     slow |= arg == "slow";
   }
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   host::HostOptions options;
   options.sound = tone;
   std::unique_ptr<host::HostBase> host = host::ChooseHost(machine, options);

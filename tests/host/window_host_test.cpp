@@ -31,7 +31,6 @@ class WindowHostTest : public testing::Test {
   void SetUp() override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    pc::SetCurrent(&machine);
     host = std::make_unique<WindowHost>(machine, HostOptions{sound});
     machine.SetHost(host.get());
     host->Idle();  // the window opens at the first wait
@@ -39,7 +38,6 @@ class WindowHostTest : public testing::Test {
   void TearDown() override {
     host->Finish();
     machine.SetHost(nullptr);
-    pc::SetCurrent(nullptr);
   }
   void Key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     SDL_Event event{};
@@ -65,6 +63,7 @@ class WindowHostTest : public testing::Test {
     return keys;
   }
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
   std::unique_ptr<WindowHost> host;
   bool sound = false;
 };

@@ -180,7 +180,7 @@ TEST(LineBuffer, KeepsWhatAnEarlierLoadLeftAboveTheArticle) {
 TEST(ReadArticleLines, AMissingFileEndsTheProgramWithTheMessage) {
   TempDir dir;
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   host::HeadlessHost host(machine, {}, host::HeadlessHost::WhenScriptEnds::kStop, false);
   machine.SetHost(&host);
   InitConsole();
@@ -195,7 +195,6 @@ TEST(ReadArticleLines, AMissingFileEndsTheProgramWithTheMessage) {
   // Every line read after the failure is empty.
   for (int j = 1; j <= Article(4).lineCount; ++j) EXPECT_EQ(LineText(j), "") << j;
   machine.SetHost(nullptr);
-  pc::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::SetCurrent(&machine);
     machine.SetHost(&host);
     vornakle::ResetProgram();
     InitConsole();
@@ -23,11 +22,11 @@ class ConsoleTest : public ::testing::Test {
   }
   void TearDown() override {
     machine.SetHost(nullptr);
-    pc::SetCurrent(nullptr);
   }
   std::uint8_t Char(int x, int y) { return pc::TextMemory()[2 * ((y - 1) * 80 + x - 1)]; }
   std::uint8_t Attr(int x, int y) { return pc::TextMemory()[2 * ((y - 1) * 80 + x - 1) + 1]; }
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
   host::HeadlessHost host{machine, {}, host::HeadlessHost::WhenScriptEnds::kStop, false};
 };
 

@@ -22,12 +22,10 @@ namespace {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::SetCurrent(&machine);
     vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
   }
-  void TearDown() override { pc::SetCurrent(nullptr); }
 
   std::array<std::uint8_t, pc::kTextBytes> Text() const { return machine.vga().text; }
   std::uint8_t Char(int x, int y) const { return machine.vga().text[Offset(x, y)]; }
@@ -35,6 +33,7 @@ class ScreenTest : public ::testing::Test {
   static std::size_t Offset(int x, int y) { return static_cast<std::size_t>(2 * ((y - 1) * 80 + x - 1)); }
 
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
 };
 
 // Every byte but the two of each written cell stays as it was.

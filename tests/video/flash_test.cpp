@@ -74,7 +74,6 @@ void CountingTimerHandler() {
 class FlashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::SetCurrent(&machine);
     vornakle::ResetProgram();
     InitConsole();
     SetStandardOutputEcho(false);
@@ -82,10 +81,10 @@ class FlashTest : public ::testing::Test {
   }
   void TearDown() override {
     machine.SetObserver(nullptr);
-    pc::SetCurrent(nullptr);
   }
 
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
   FlashRecorder recorder{machine};
 };
 

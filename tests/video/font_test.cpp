@@ -18,8 +18,6 @@ constexpr int kGlyph = 16;
 
 class FontTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::SetCurrent(&machine); }
-  void TearDown() override { pc::SetCurrent(nullptr); }
 
   // Leaves the adapter far from mode 3's state: text, font, palette, cursor.
   void Scramble() {
@@ -35,6 +33,7 @@ class FontTest : public ::testing::Test {
   }
 
   pc::Machine machine;
+  pc::CurrentMachine current{machine};
 };
 
 TEST_F(FontTest, LoadFontReplacesGlyphs0To254AndKeepsTheAdaptersGlyph255) {
