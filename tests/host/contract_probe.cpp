@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   probe_scenario(scenarioName, sizeof scenarioName);
   const std::string scenario = scenarioName;
   pc::Machine machine;
-  pc::SetCurrent(&machine);
+  const pc::CurrentMachine current(machine);
   const auto made = std::chrono::steady_clock::now();
   host::WebHost::Options options;
   options.sound = !(argc > 1 && std::strcmp(argv[1], "-n") == 0);
