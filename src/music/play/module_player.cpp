@@ -32,9 +32,12 @@ ModulePlayer::ModulePlayer(std::span<const std::uint8_t> module, std::uint8_t no
   Start(module, noTimerMode);
 }
 
+// The observer is taken off first: it may be gone already (declared after the player, or
+// unwound by a throw), and a stop on the way out is no part of what was observed. A caller that
+// wants the stop's writes seen calls Stop itself.
 ModulePlayer::~ModulePlayer() {
-  Stop();
   machine_.SetObserver(nullptr);
+  Stop();
 }
 
 void ModulePlayer::Start(std::span<const std::uint8_t> module, std::uint8_t noTimerMode) {

@@ -27,7 +27,8 @@ class ModulePlayer {
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 
-  // Puts an observer on the machine's bus (nullptr: none); it is taken off at the end.
+  // Puts an observer on the machine's bus (nullptr: none); it is taken off at the end, before
+  // the destructor's own stop, so it need not outlive the player.
   void Observe(pc::PortObserver* observer) { machine_.SetObserver(observer); }
   // The module goes into a block of exactly its size (the address sanitizer sees any read past
   // its end) and the player starts on it. Not while a module plays.
