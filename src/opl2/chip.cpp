@@ -845,6 +845,15 @@ void Chip::GenerateSamples(std::int16_t* out, std::size_t n) {
   }
 }
 
+void Chip::Skip(std::size_t n) {
+  // Generate clocks the timers at the end of each sample, with the sample's own number; a
+  // stopped timer neither counts nor raises its flag, so only running ones need the samples.
+  if (timerRun_[0] || timerRun_[1]) {
+    for (std::size_t i = 0; i < n; ++i) ClockTimers(sample_ + i);
+  }
+  sample_ += n;
+}
+
 void Chip::Generate(std::int16_t* out, std::size_t n) {
   if (convention_ == Convention::kCard) GenerateSamples<true>(out, n);
   else GenerateSamples<false>(out, n);

@@ -63,8 +63,13 @@ class Chip {
   }
   // Produces n samples (mono, signed 16-bit); the timers advance with them.
   void Generate(std::int16_t* out, std::size_t n);
+  // n samples that nobody will ever hear: the timers, and so the status byte, advance exactly
+  // as Generate advances them; the sound (envelopes, phases, LFOs, noise, the card's output
+  // stage) stands where it is. Writes go on being decoded as ever. For a chip whose output is
+  // gone for good: once skipped, its sound no longer follows the registers' history.
+  void Skip(std::size_t n);
 
-  // Samples produced since the last reset.
+  // Samples produced (or skipped) since the last reset.
   std::uint64_t SampleCount() const { return sample_; }
 
  private:

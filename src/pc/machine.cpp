@@ -306,7 +306,13 @@ void Machine::Run(std::uint32_t samples, std::int16_t* out) {
     }
     std::uint64_t untilTick = (untilEvent + kPitClocksPerSample - 1) / kPitClocksPerSample;
     auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(samples, untilTick));
-    if (opl_) {
+    if (opl_ && chipUnheard_.load(std::memory_order_relaxed)) {
+      opl_->Skip(n);
+      if (out) {
+        std::fill_n(out, n, std::int16_t{0});
+        out += n;
+      }
+    } else if (opl_) {
       if (out) {
         opl_->Generate(out, n);
         out += n;
@@ -327,6 +333,11 @@ void Machine::Run(std::uint32_t samples, std::int16_t* out) {
     samples -= n;
   }
   TryDeliver();
+}
+
+void Machine::SetChipUnheard() {
+  std::lock_guard guard(lock_);
+  chipUnheard_.store(true, std::memory_order_relaxed);
 }
 
 std::uint64_t Machine::ClocksToNextTick() {

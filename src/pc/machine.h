@@ -109,6 +109,13 @@ class Machine {
   // Advances the clock by `samples` OPL2 samples, delivering the timer interrupts that fall
   // inside them; the chip's output goes to out (nullptr: rendered and dropped).
   void Run(std::uint32_t samples, std::int16_t* out);
+  // Nobody will hear this machine's chip again (no sound device, and none will open): from now
+  // on Run computes no chip samples (out gets silence). Everything else runs exactly as
+  // before: the clock, the timer interrupts, the program and the player, every port access
+  // and register write, the chip's timers and the status it reads at 388h (opl2::Chip::Skip).
+  // There is no way back: the chip's sound has stopped following its registers.
+  void SetChipUnheard();
+  bool ChipUnheard() const { return chipUnheard_.load(std::memory_order_relaxed); }
   // Advances the clock by ms milliseconds (fractions of a sample carried to the next call).
   void RunMs(std::uint32_t ms);
   // Timer interrupts delivered to the vector-8 handler since power-on.
@@ -198,6 +205,7 @@ class Machine {
   PortObserver* observer_ = nullptr;
   std::array<InterruptHandler, 256> vectors_{};
   std::atomic<std::uint64_t> now_{0};
+  std::atomic<bool> chipUnheard_{false};  // written under the lock; read unlocked by ChipUnheard
   // Time of the latest port access, or now_ when that lies before it; Run raises it with the clock.
   std::uint64_t busTime_ = 0;
   std::array<OplWrite, 2048> oplQueue_{};

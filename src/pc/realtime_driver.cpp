@@ -10,7 +10,12 @@
 
 namespace pc {
 
-RealTimeDriver::RealTimeDriver(Machine& machine) : machine_(machine), thread_([this] { Loop(); }) {}
+RealTimeDriver::RealTimeDriver(Machine& machine) : machine_(machine) {
+  // Whoever runs this driver has no sound device and will open none: the chip's samples are
+  // not computed at all (its timers and status still run exactly).
+  machine_.SetChipUnheard();
+  thread_ = std::thread([this] { Loop(); });
+}
 
 RealTimeDriver::~RealTimeDriver() {
   running_ = false;

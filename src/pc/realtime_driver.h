@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The silent real-time clock driver: a thread that advances the machine clock with the wall
-// clock when no audio device drives it, so the music's timer still runs (unheard).
+// clock when no audio device drives it, so the music's timer still runs (unheard). It is for
+// good: the machine's chip is marked unheard (Machine::SetChipUnheard) and renders no more.
 #pragma once
 #include <atomic>
 #include <thread>

@@ -271,6 +271,52 @@ TEST_F(ChipTest, CsmKeysChannelsOnTimerOverflow) {
   EXPECT_FALSE(AnyNonZero(out));
 }
 
+// Samples nobody hears: Skip runs the timers exactly as Generate does, so every status read and
+// the sample count agree step for step with a chip that renders, whatever the timers do between
+// them (runs that end mid-period and across overflows, masks, IRQ resets, stops and restarts,
+// CSM). A write reaches both chips between two runs, as the machine delivers them.
+TEST_F(ChipTest, SkippedSamplesRunTheTimersAsRenderedOnesDo) {
+  struct Step {
+    std::uint8_t reg, value;  // written before the run
+    std::size_t samples;      // then this many samples rendered or skipped
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } const cases[] = {
+      {"timer 1 overflows, flag held, IRQ reset",
+       {{0x02, 0xfe, 3}, {0x04, 0x01, 5}, {0x01, 0x00, 1}, {0x01, 0x00, 7}, {0x04, 0x80, 1},
+        {0x01, 0x00, 8}, {0x01, 0x00, 1000}}},
+      {"timer 2 across periods of 16",
+       {{0x03, 0xfd, 15}, {0x04, 0x02, 17}, {0x01, 0x00, 31}, {0x01, 0x00, 1}, {0x04, 0x80, 64},
+        {0x01, 0x00, 100000}}},
+      {"both, then masks, then a stop and a restart",
+       {{0x02, 0x80, 2}, {0x03, 0x40, 2}, {0x04, 0x03, 700}, {0x04, 0x80, 1}, {0x04, 0x43, 2000},
+        {0x04, 0x63, 5000}, {0x04, 0x80, 3}, {0x04, 0x01, 900}, {0x04, 0x00, 6000},
+        {0x04, 0x80, 1}, {0x04, 0x02, 1}, {0x04, 0x02, 65}}},
+      {"CSM with timer 1, a preset changed while running",
+       {{0x08, 0x80, 0}, {0x02, 0xf0, 1}, {0x04, 0x01, 63}, {0x02, 0x10, 64}, {0x04, 0x80, 6000}}},
+      {"stopped timers, nothing rises", {{0x02, 0xff, 1}, {0x03, 0xff, 100000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opl2::Chip rendered(opl2::Convention::kCard), skipped(opl2::Convention::kCard);
+    SetUpTone(rendered);
+    SetUpTone(skipped);
+    std::vector<std::int16_t> out;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      rendered.Write(step.reg, step.value);
+      skipped.Write(step.reg, step.value);
+      out.resize(step.samples);
+      rendered.Generate(out.data(), out.size());
+      skipped.Skip(step.samples);
+      ASSERT_EQ(skipped.ReadStatus(), rendered.ReadStatus()) << "after step " << i;
+      ASSERT_EQ(skipped.SampleCount(), rendered.SampleCount()) << "after step " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conventions
 

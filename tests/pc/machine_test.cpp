@@ -3,6 +3,7 @@
 // The machine's bus, 8259, 8253, vectors, keyboard buffer and clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/realtime_driver.h"
 
 namespace pc {
 namespace {
@@ -319,6 +321,95 @@ TEST(MachineThreads, TheDriversTicksAndTheProgramsAccessesDoNotMix) {
   // The program: the two count bytes, then 9 accesses a section; the handler: 31 a tick.
   const std::uint64_t programAccesses = 2 + std::uint64_t{kSections} * 9;
   EXPECT_EQ(counter.accesses, programAccesses + static_cast<std::uint64_t>(handlerTicks.load()) * 31);
+}
+
+// A handler that plays on the chip and watches its timers: every tick writes a note with the
+// player's status-read delays, restarts timer 1 from a preset that changes with the tick, and
+// every fourth tick clears the flags.
+int chipTicks = 0;
+void ChipHandler() {
+  const auto write = [](std::uint8_t reg, std::uint8_t value) {
+    Out(kPortOplIndex, reg);
+    InRepeated(kPortOplIndex, 6);
+    Out(kPortOplData, value);
+    InRepeated(kPortOplIndex, 22);
+  };
+  ++chipTicks;
+  write(0x02, static_cast<std::uint8_t>(0x80 + chipTicks * 7));
+  write(0x04, (chipTicks & 3) == 0 ? 0x80 : 0x01);
+  write(0x04, 0x01);
+  write(0xA0, static_cast<std::uint8_t>(chipTicks * 13));
+  write(0xB0, static_cast<std::uint8_t>(chipTicks & 1 ? 0x31 : 0x11));
+  In(kPortOplIndex);
+  Out(kPortPicCommand, kEndOfInterrupt);
+}
+
+// Nobody hears the chip: its samples are not computed, and nothing else changes. Every access
+// the handler and the program make, with every status the chip's running timer gives, the
+// clock and the ticks are those of a machine whose chip renders; the device, if one asks,
+// gets silence.
+TEST(MachineUnheardChip, EverythingButTheSamplesRunsAsBefore) {
+  struct Run {
+    std::vector<std::tuple<char, std::uint16_t, std::uint8_t>> accesses;
+    std::uint64_t now = 0, ticks = 0;
+  };
+  const auto play = [](bool unheard) {
+    Machine m;
+    SetCurrent(&m);
+    SequenceRecorder recorder;
+    m.SetObserver(&recorder);
+    if (unheard) m.SetChipUnheard();
+    chipTicks = 0;
+    SetVector(kTimerVector, ChipHandler);
+    Out(kPortPitCounter0, 0x00);  // a tick every 4096 PIT clocks, about 171 samples
+    Out(kPortPitCounter0, 0x10);
+    for (int i = 0; i < 300; ++i) {
+      m.Run(static_cast<std::uint32_t>(37 + i % 200), nullptr);
+      In(kPortOplIndex);  // the program's own look at the status between runs
+    }
+    m.SetObserver(nullptr);
+    SetCurrent(nullptr);
+    return Run{recorder.accesses, m.Now(), m.TimerInterrupts()};
+  };
+  const Run rendered = play(false), unheard = play(true);
+  ASSERT_GT(rendered.ticks, 100u);
+  EXPECT_EQ(unheard.now, rendered.now);
+  EXPECT_EQ(unheard.ticks, rendered.ticks);
+  ASSERT_EQ(unheard.accesses.size(), rendered.accesses.size());
+  bool flagSeen = false;
+  for (std::size_t i = 0; i < rendered.accesses.size(); ++i) {
+    ASSERT_EQ(unheard.accesses[i], rendered.accesses[i]) << "access " << i;
+    flagSeen = flagSeen || (std::get<0>(rendered.accesses[i]) == 'i' && (std::get<2>(rendered.accesses[i]) & 0x40));
+  }
+  EXPECT_TRUE(flagSeen);  // the timer's flag was there to be read
+
+  Machine m;
+  SetCurrent(&m);
+  Out(kPortOplIndex, 0x23);
+  Out(kPortOplData, 0x21);
+  Out(kPortOplIndex, 0x63);
+  Out(kPortOplData, 0xF0);
+  Out(kPortOplIndex, 0xA0);
+  Out(kPortOplData, 0x44);
+  Out(kPortOplIndex, 0xB0);
+  Out(kPortOplData, 0x31);
+  std::vector<std::int16_t> out(2000, 0x55);
+  m.Run(1000, out.data());
+  EXPECT_NE(std::count(out.begin(), out.begin() + 1000, std::int16_t{0}), 1000);
+  m.SetChipUnheard();
+  EXPECT_TRUE(m.ChipUnheard());
+  m.Run(1000, out.data() + 1000);
+  EXPECT_EQ(std::count(out.begin() + 1000, out.end(), std::int16_t{0}), 1000);
+  SetCurrent(nullptr);
+}
+
+// The silent driver runs when no sound device does, and none will open: it stops the chip's
+// rendering for good.
+TEST(MachineUnheardChip, TheSilentDriverMarksTheChipUnheard) {
+  Machine m;
+  EXPECT_FALSE(m.ChipUnheard());
+  { RealTimeDriver driver(m); }
+  EXPECT_TRUE(m.ChipUnheard());
 }
 
 }  // namespace

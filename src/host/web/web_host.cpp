@@ -60,6 +60,8 @@ WebHost::WebHost(pc::Machine& machine, Options options)
       realStart_(SteadyClock::now()),
       pixels_(static_cast<std::size_t>(pc::kScreenWidth * pc::kScreenHeight)) {
   wantAudio_ = options_.sound && options_.display;
+  // Without music, or without a page to play it, no sample is ever sent: none is computed.
+  if (!wantAudio_) machine.SetChipUnheard();
 }
 
 WebHost::~WebHost() { Finish(); }
