@@ -14,7 +14,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libsoxr-dev libncurses-dev \
   nettle-dev \
   libebur128-dev \
-  reuse \
+  reuse python3-debian \
   libkissfft-dev \
   libasound2-dev \
   xclip \
