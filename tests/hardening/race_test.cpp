@@ -83,7 +83,8 @@ class OutputRace : public ::testing::Test {
     const std::string call(pauseIn, 0, pauseIn.find(':'));
     const std::string log = (dir / "strace.log").string();
     // Held for a second at the first such call on the name; the swap waits for it.
-    const std::string traced = "cd " + run + " && timeout 60 strace -f -o " + log + " -P " + name +
+    // A leak check cannot run in a traced process (it traces the process itself).
+    const std::string traced = "cd " + run + " && ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout 60 strace -f -o " + log + " -P " + name +
                                " -e trace=" + call + " -e inject=" + pauseIn +
                                "=1000000:when=1 " + program + " >../out 2>&1";
     std::thread swapper([&] {

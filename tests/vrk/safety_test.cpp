@@ -210,6 +210,9 @@ TEST_F(VrkSafety, AnInterruptedCommandDiesByTheSignalAndLeavesNoPiece) {
   Put("run/x.mod", "old");
   // The first link tries the name itself and finds the old file; the second makes the hidden name.
   const std::string log = Path("strace.log");
+  // A leak check cannot run in a traced process (it traces the process itself).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
   const pid_t tracer = start({"strace", "-f", "-o", log, "-e", "trace=linkat", "-e",
                               "inject=linkat:delay_enter=1000000:when=2", VRK_PATH, "compile-tune",
                               std::string(VORNAKLE_CONTENT_DIR) + "/tunes/6-vornakle-theme.tune", "-o",

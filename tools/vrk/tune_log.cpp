@@ -135,7 +135,12 @@ class Play {
   explicit Play(const Bytes& module) : recorder(player.Machine()), module_(module) {
     player.Observe(&recorder);
   }
-  ~Play() { recorder.sink = nullptr; }  // the stop on the way out writes to no sink
+  // The stop on the way out writes to no sink, and the recorder goes before the player.
+  ~Play() {
+    recorder.sink = nullptr;
+    player.Stop();
+    player.Observe(nullptr);
+  }
   Play(const Play&) = delete;
   Play& operator=(const Play&) = delete;
   void Start() { player.Start(module_, 0); }
