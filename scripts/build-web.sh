@@ -88,6 +88,16 @@ link $objects -o "$site/vornakle.js"
 cp web/index.html web/reader.js web/mirror.js web/place.js web/tools.js web/sound.js web/audio.js web/style.css \
   web/manifest.webmanifest "$site/"
 cp "$native/issue/m-vrk00h.dat" "$site/m-vrk00h.dat"
+# The licences go with the site: the code's, the issue's, and the notice of the adapter's
+# standard character set, which the program carries.
+{
+  cat LICENSE
+  printf '\nThe issue itself (its articles, tunes, pictures and its own font) is under the\n'
+  printf 'Creative Commons Attribution 4.0 licence (CC BY 4.0), by the Vornakle developers:\n'
+  printf 'https://creativecommons.org/licenses/by/4.0/\n\n'
+  printf "The adapter's standard character set is taken from u_vga16.bdf:\n\n"
+  cat LICENSES/LicenseRef-u-vga16.txt
+} >"$site/licences.txt"
 # The start screen's picture: the reader's first screen as vrk screen draws it.
 (cd "$native/issue" && "$root/$native/bin/vrk" screen --format png -o "$root/$obj/first.png" >/dev/null)
 cp "$obj/first.png" "$site/poster.png"
