@@ -133,6 +133,9 @@ class LoopFinder {
 class Play {
  public:
   explicit Play(const Bytes& module) : recorder(player.Machine()), module_(module) {
+    // Only the writes are logged: the chip's sound is never made (its timers and status, which
+    // the player reads, run exactly as ever).
+    player.Machine().SetChipUnheard();
     player.Observe(&recorder);
   }
   // The stop on the way out writes to no sink, and the recorder goes before the player.
