@@ -25,8 +25,7 @@ mkdir -p "$build"
 map="-ffile-prefix-map=$(cd "$build" && pwd)=build"
 # A distribution's build: its flags (and no compiler name in the programs, which Debian strips),
 # and warnings that do not stop it.
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORNAKLE_TESTS=OFF -DVORNAKLE_BENCH=OFF -DVORNAKLE_WERROR=OFF \
+cmake --preset package -B "$build" \
   -DCMAKE_C_FLAGS="$(flags CFLAGS) $(flags CPPFLAGS) -fno-ident $map" \
   -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS) -fno-ident $map" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null

@@ -9,9 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-"fuzz_issue_file fuzz_build_issue fuzz_tune_compiler fuzz_player fuzz_regstream fuzz_terminal_input"}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORNAKLE_FUZZ=ON -DVORNAKLE_TESTS=OFF \
-  -DVORNAKLE_BENCH=OFF "-DVORNAKLE_HOSTS=terminal;headless" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target $targets >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" --target $targets >/dev/null
 
 top=$(pwd)
 corpus=$top/build-fuzz/corpus

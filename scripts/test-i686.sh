@@ -13,9 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-i686}
 # Optimised as a release, without debugging information, which the check does not need and
 # which costs a third of the compile.
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DVORNAKLE_WERROR=ON >/dev/null
+cmake --preset i686 -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 case $(file -b "$build/bin/vornakle") in
   *"32-bit"*"80386"*) ;;

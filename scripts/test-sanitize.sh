@@ -4,12 +4,10 @@
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -DVORNAKLE_SANITIZE=ON -DVORNAKLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-asan -j"$(nproc)"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$(nproc)"
 # Leaks are checked everywhere but in the end-to-end runs, where the window's system libraries
-# (X11, D-Bus, GL drivers loaded and unloaded at run time) keep memory of their own to the end.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE e2e
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -L e2e
+# (X11, D-Bus, GL drivers loaded and unloaded at run time) keep memory of their own to the end:
+# the two test presets set ASAN_OPTIONS and UBSAN_OPTIONS so.
+ctest --preset sanitize -j"$(nproc)"
+ctest --preset sanitize-e2e -j"$(nproc)"

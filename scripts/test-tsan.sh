@@ -7,8 +7,8 @@
 # runs (window under Xvfb, terminal in tmux, SDL's disk audio) all run instrumented.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build-tsan -DVORNAKLE_TSAN=ON -DVORNAKLE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-tsan -j"$(nproc)"
-# Only Mesa's uninstrumented software GL driver is suppressed (tests/sanitize/tsan.supp says why).
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/tests/sanitize/tsan.supp"
-ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" --timeout 300
+cmake --preset tsan
+cmake --build --preset tsan -j"$(nproc)"
+# Only Mesa's uninstrumented software GL driver is suppressed (tests/sanitize/tsan.supp says why;
+# the test preset sets TSAN_OPTIONS with it).
+ctest --preset tsan -j"$(nproc)"

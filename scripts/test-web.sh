@@ -23,7 +23,7 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
 fi
 # The contract case compares with the native contract probe (a test program: VORNAKLE_TESTS).
 if [ ! -x "$native/bin/vrk" ] || [ ! -f "$native/issue/m-vrk00h.dat" ] || [ ! -x "$native/bin/host_contract_probe" ]; then
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --preset web -B "$native"
   cmake --build "$native" -j"$(nproc)"
 fi
 sh scripts/build-web.sh "$native"
