@@ -6,38 +6,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at text[at] whose character is printable (no
 // C1 control), or 0.
 std::size_t PrintableSequence(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(at);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(at + i) & 0x3F);
-  }
-  static constexpr std::uint32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  if (code >= 0x80 && code <= 0x9F) return 0;  // C1 controls: CSI is one of them
-  return length;
+  const Utf8Step step = DecodeUtf8(text, at);
+  if (step.kind != Utf8Step::Kind::kCharacter) return 0;
+  if (step.code < 0x20 || step.code == 0x7F) return 0;
+  if (step.code >= 0x80 && step.code <= 0x9F) return 0;  // C1 controls: CSI is one of them
+  return step.length;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "host/common/picture.h"
 #include "host/common/screen_text.h"
 #include "host/common/screenshot.h"
+#include "platform/base64.h"
 #include "platform/quote.h"
 #include "host/common/signals.h"
 
@@ -105,29 +106,7 @@ std::string MoveTo(int row, int column) {
 
 // The screen's text for the terminal's clipboard: OSC 52, the text in base64.
 std::string ClipboardSequence(const std::string& text) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out = "\x1b]52;c;";
-  std::size_t i = 0;
-  for (; i + 2 < text.size(); i += 3) {
-    const auto bits = static_cast<unsigned>(static_cast<unsigned char>(text[i])) << 16 |
-                      static_cast<unsigned>(static_cast<unsigned char>(text[i + 1])) << 8 |
-                      static_cast<unsigned char>(text[i + 2]);
-    out += kDigits[bits >> 18 & 63];
-    out += kDigits[bits >> 12 & 63];
-    out += kDigits[bits >> 6 & 63];
-    out += kDigits[bits & 63];
-  }
-  if (i < text.size()) {
-    const bool two = i + 1 < text.size();
-    const auto bits = static_cast<unsigned>(static_cast<unsigned char>(text[i])) << 16 |
-                      (two ? static_cast<unsigned>(static_cast<unsigned char>(text[i + 1])) << 8 : 0u);
-    out += kDigits[bits >> 18 & 63];
-    out += kDigits[bits >> 12 & 63];
-    out += two ? kDigits[bits >> 6 & 63] : '=';
-    out += '=';
-  }
-  return out + "\x07";
+  return "\x1b]52;c;" + platform::Base64(text) + "\x07";
 }
 
 bool StartsWith(std::string_view name, std::string_view prefix) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "pc/cp437.h"
+#include "platform/utf8.h"
 
 namespace host {
 namespace {
@@ -235,32 +236,15 @@ DecodedInput DecodeCharacter(std::string_view bytes, bool utf8, bool settled) {
   const auto first = static_cast<unsigned char>(bytes[0]);
   if (first < 0x80) return {1, Character(first)};
   if (!utf8) return {1, first < 0xA0 ? Nothing() : Character(first)};
-  std::size_t length = 0;
-  char32_t c = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    c = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    c = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    c = first & 0x07;
-  } else {
-    return {1, Nothing()};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return settled ? DecodedInput{bytes.size(), Nothing()} : Wait();
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return {1, Nothing()};
-    // The second byte's range rules out overlong forms, surrogates and code points past 10FFFF.
-    if (i == 1 && ((first == 0xE0 && b < 0xA0) || (first == 0xED && b >= 0xA0) ||
-                   (first == 0xF0 && b < 0x90) || (first == 0xF4 && b >= 0x90))) {
+  const platform::Utf8Step step = platform::DecodeUtf8(bytes, 0);
+  switch (step.kind) {
+    case platform::Utf8Step::Kind::kCharacter: return {step.length, Character(step.code)};
+    case platform::Utf8Step::Kind::kCutShort:
+      if (step.canComplete) return settled ? DecodedInput{bytes.size(), Nothing()} : Wait();
       return {1, Nothing()};
-    }
-    c = c << 6 | (b & 0x3F);
+    case platform::Utf8Step::Kind::kMalformed: break;
   }
-  return {length, Character(c)};
+  return {1, Nothing()};
 }
 
 // A sequence's bytes from `start` (after its introducer) up to its final byte: parameters

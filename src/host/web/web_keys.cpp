@@ -6,6 +6,7 @@
 #include <array>
 
 #include "pc/cp437.h"
+#include "platform/utf8.h"
 
 namespace host {
 namespace {
@@ -50,20 +51,9 @@ std::optional<char> CodeCharacter(std::string_view code) {
 // The one character `key` holds (UTF-8), or nothing when it holds a name ("Shift") or several.
 std::optional<char32_t> SingleCharacter(std::string_view key) {
   if (key.empty()) return std::nullopt;
-  const auto* p = reinterpret_cast<const unsigned char*>(key.data());
-  const std::size_t size = key.size();
-  char32_t c = p[0];
-  std::size_t length = 1;
-  if (c >= 0xF0 && c < 0xF8) { c &= 0x07; length = 4; }
-  else if (c >= 0xE0) { c &= 0x0F; length = 3; }
-  else if (c >= 0xC0) { c &= 0x1F; length = 2; }
-  else if (c >= 0x80) return std::nullopt;
-  if (length != size) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (p[i] & 0x3F);
-  }
-  return c;
+  const platform::Utf8Step step = platform::DecodeUtf8(key, 0);
+  if (step.kind != platform::Utf8Step::Kind::kCharacter || step.length != key.size()) return std::nullopt;
+  return step.code;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/window/window_layout.h"
 #include "pc/cp437.h"
 #include "pc/screen_image.h"
+#include "platform/utf8.h"
 
 namespace host {
 namespace {
@@ -227,18 +228,17 @@ void WindowHost::OnText(const char* utf8) {
     suppressText_ = false;
     return;
   }
-  // Decode UTF-8; each character the PC code page has becomes a keystroke.
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p) {
-    char32_t c = *p;
-    int extra = 0;
-    if (c >= 0xF0) { c &= 0x07; extra = 3; }
-    else if (c >= 0xE0) { c &= 0x0F; extra = 2; }
-    else if (c >= 0xC0) { c &= 0x1F; extra = 1; }
-    ++p;
-    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) c = c << 6 | (*p & 0x3F);
-    if (extra > 0) continue;
-    const int code = pc::UnicodeToCp437(c);
+  // Each character the PC code page has becomes a keystroke; a byte that is no UTF-8 is passed
+  // over.
+  const std::string_view text(utf8);
+  for (std::size_t at = 0; at < text.size();) {
+    const platform::Utf8Step step = platform::DecodeUtf8(text, at);
+    if (step.kind != platform::Utf8Step::Kind::kCharacter) {
+      ++at;
+      continue;
+    }
+    at += step.length;
+    const int code = pc::UnicodeToCp437(step.code);
     if (code > 0) Press(CharacterKey(static_cast<std::uint8_t>(code)));
   }
 }

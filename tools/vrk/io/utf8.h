@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Strict UTF-8, decoded in one place for everything vrk reads as text: a sequence that is
-// overlong, encodes a surrogate, lies above U+10FFFF or is cut short is refused, never repaired.
+// Strict UTF-8 for everything vrk reads as text, decoded by the one decoder (platform/utf8.h): a
+// sequence that is overlong, encodes a surrogate, lies above U+10FFFF or is cut short is
+// refused, never repaired.
 #pragma once
 #include <cstddef>
 #include <optional>

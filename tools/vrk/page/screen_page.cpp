@@ -8,28 +8,12 @@
 
 #include "pc/cp437.h"
 #include "pc/screen_image.h"
+#include "platform/base64.h"
 #include "standard_font.h"
 #include "web_font.h"
 
 namespace vrk {
 namespace {
-
-std::string Base64(const std::string& bytes) {
-  static const char* const kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t v = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 2]);
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
 
 std::string Hex(std::uint32_t rgb) {
   char text[8];
@@ -86,7 +70,7 @@ std::string ScreenPage(const pc::Vga& vga, const ScreenPageOptions& options) {
   if (options.embedFont) {
     const bool lineGraphics = (vga.modeControl & pc::kAcLineGraphics) != 0;
     page += "@font-face { font-family: \"Vornakle screen\"; src: url(data:font/ttf;base64," +
-            Base64(TrueTypeFont(vga.font.data(), lineGraphics, "Vornakle screen")) +
+            platform::Base64(TrueTypeFont(vga.font.data(), lineGraphics, "Vornakle screen")) +
             ") format(\"truetype\"); }\n"
             ".screen { font: 16px/16px \"Vornakle screen\", monospace; }\n";
   } else {
