@@ -40,7 +40,7 @@ flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
 
 # Compiles every source whose object is older than it or than any header (a full build takes
 # a few seconds on all cores).
-sources="$(ls src/opl2/*.cpp src/platform/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
+sources="$(ls src/opl2/*.cpp src/platform/*.cpp src/image/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
   src/ui/*.cpp src/video/*.cpp src/music/*.cpp src/assets/*.cpp src/assets/art/art.cpp \
   src/reader/*.cpp src/launch/run.cpp src/launch/web_main.cpp src/host/common/keys.cpp \
   src/host/common/picture.cpp src/host/common/pacing.cpp src/host/common/screen_text.cpp \

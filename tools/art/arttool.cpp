@@ -13,7 +13,6 @@
 //   arttool icon-svg SOURCE.bin ROWS LEFT TOP COLUMNS LINES OUT.svg
 //                                                        the desktop icon drawn from the cells
 //                                                        of COLUMNS x LINES from (LEFT, TOP)
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +23,7 @@
 
 #include "glyph_text.h"
 #include "icon.h"
+#include "image/png_writer.h"
 #include "pc/cp437.h"
 #include "picture.h"
 #include "psf_font.h"
@@ -183,25 +183,9 @@ BlockArt IconArt(const std::vector<std::string>& args) {
 void WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int size) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw std::runtime_error(path + ": cannot be written");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::remove(path.c_str());
-    throw std::runtime_error(path + ": cannot be written");
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) {
-    png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size) * 4);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
+  std::string error;
+  const bool written = image::WritePng(file, rgba.data(), size, size, image::PngColour::kRgba, error);
+  if (std::fclose(file) != 0 || !written) {
     std::remove(path.c_str());
     throw std::runtime_error(path + ": cannot be written");
   }

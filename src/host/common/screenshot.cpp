@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
-// Screenshots: the PNG encoder (libpng), the 4:3 picture, the pictures folder, unique names.
+// Screenshots: the pixels to the PNG writer, the 4:3 picture, the pictures folder, unique names.
 #include "host/common/screenshot.h"
 
 #include <fcntl.h>
@@ -17,15 +17,11 @@
 #include <memory>
 #include <system_error>
 
-#ifdef VORNAKLE_HAVE_PNG
-#include <png.h>
-#endif
-
+#include "image/png_writer.h"
 #include "pc/screen_image.h"
 
 namespace host {
 
-#ifdef VORNAKLE_HAVE_PNG
 bool WritePng(std::FILE* out, const std::uint32_t* pixels, int width, int height,
               std::string& error) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
@@ -34,41 +30,8 @@ bool WritePng(std::FILE* out, const std::uint32_t* pixels, int width, int height
     rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
     rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "cannot start the PNG writer";
-    return false;
-  }
-  // libpng reports its failures by longjmp: nothing with a destructor is made after this point.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write the PNG image";
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
+  return image::WritePng(out, rgb.data(), width, height, image::PngColour::kRgb, error);
 }
-#else
-bool WritePng(std::FILE*, const std::uint32_t*, int, int, std::string& error) {
-  error = "built without libpng";
-  return false;
-}
-#endif
 
 std::vector<std::uint32_t> FourByThree(const std::uint32_t* pixels) {
   constexpr int kW = pc::kScreenWidth;
