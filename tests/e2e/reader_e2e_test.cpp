@@ -181,7 +181,7 @@ TEST(ReaderHeadless, ClosedStandardDescriptorsDoNotReachItsFiles) {
 // and then dies by that signal, so that the shell sees it was stopped.
 TEST_F(Reader, AnEndSignalIsTheOrderlyExitThenTheSignal) {
   PutIssueFile(dir);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Tmux tmux(80, 25);
     ASSERT_TRUE(Start(tmux, "-n"));

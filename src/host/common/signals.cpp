@@ -4,6 +4,7 @@
 #include "host/common/signals.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,6 +28,12 @@ bool installed = false;
 
 [[noreturn]] void DieBy(int signal) {
   if (Restore restore = restoreFunction.load()) restore();
+  // SIGQUIT's own action dumps core; by now the program has ended in order and there is nothing
+  // left to look at, so the death says which signal it was and writes no core file.
+  if (signal == SIGQUIT) {
+    const struct rlimit none {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -88,7 +95,7 @@ int EndRequested() { return endSignal.load(); }
 
 void EndByRequestedSignal() {
   const int signal = endSignal.load();
-  if (signal != SIGTERM && signal != SIGHUP && signal != SIGINT) return;
+  if (signal != SIGTERM && signal != SIGHUP && signal != SIGINT && signal != SIGQUIT) return;
   Uninstall();
   restoreFunction = nullptr;  // the host has given everything back already
   DieBy(signal);
