@@ -148,6 +148,24 @@ TEST_F(VrkSafety, StandardOutputThatFailsFailsTheCommand) {
   }
 }
 
+// The names a shell user writes for standard output are standard output, as "-" is: written
+// into, never replaced. (/dev/stdout only when not root: were it replaced, a root run would
+// break the system's link; the other two live in /proc, where nothing can be put in place.)
+TEST_F(VrkSafety, TheNamesOfStandardOutputAreStandardOutput) {
+  MakeModule("tune.mod");
+  ASSERT_EQ(Vrk("dump " + Path("tune.mod") + " -o -"), 0) << Err();
+  const std::string expected = Get("out");
+  std::vector<std::string> names = {"/dev/fd/1", "/proc/self/fd/1"};
+  if (::geteuid() != 0) names.push_back("/dev/stdout");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    fs::remove(Path("out"));
+    EXPECT_EQ(Vrk("dump " + Path("tune.mod") + " -o " + name), 0) << Err();
+    EXPECT_EQ(Get("out"), expected);
+  }
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
 // Standard output closed (>&-): what was to go there fails the command, before the work when it
 // is the output; no file of vrk's takes its place.
 TEST_F(VrkSafety, ClosedStandardOutputFailsTheCommandAndLeavesNothing) {
@@ -420,6 +438,35 @@ TEST_F(VrkSafety, NoDiagnosticCarriesAControlByteOfTheUsersText) {
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     for (unsigned char byte : err) EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << err;
   }
+}
+
+// A stream's segment notes are user text too: opl-compare shows the one where the first
+// difference falls, its control bytes escaped as the stream reader keeps them.
+TEST_F(VrkSafety, OplCompareShowsASegmentNoteEscaped) {
+  Put("run/hostile.regs", "0 01 20\n# @10: \x1b[2J\n10 A0 44\n10 B0 32\n10 43 00\n10 63 F0\nend 50\n");
+  // Silence up to the note, then samples that the chip does not make.
+  Put("run/hostile.raw", std::string(20, '\0') + std::string(80, '\x7f'));
+  EXPECT_EQ(Vrk("opl-compare hostile.regs"), 1);
+  const std::string out = Get("out");
+  EXPECT_NE(out.find("(@10: \\x1B[2J)"), std::string::npos) << out;
+  for (unsigned char byte : out) EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << out;
+}
+
+// Short of memory (an address-space limit a little over what the program needs to start), the
+// music commands end with vrk's own message instead of a crash, whatever fails first: a thread,
+// the loudness meter, a buffer.
+TEST_F(VrkSafety, ShortOfMemoryTheMusicCommandsSaySo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than any such limit";
+#else
+  if (sizeof(void*) != 8) GTEST_SKIP() << "the limit is sized for a 64-bit process";
+  MakeIssue("issue.dat");
+  for (const char* args : {"check-tune ../issue.dat --tune 6", "check-tune ../issue.dat --tune 6 --lead 5"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Vrk(args, "ulimit -v 40000;"), 1);
+    EXPECT_NE(Err().find("vrk: out of memory"), std::string::npos) << Err();
+  }
+#endif
 }
 
 TEST_F(VrkSafety, Gd3TextMustBeUtf8) {

@@ -18,7 +18,10 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "model.h"
 #include "music/module_layout.h"
@@ -153,9 +156,11 @@ struct DcBlocker {
 
 using MeterPtr = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
 MeterPtr NewMeter(int mode) {
-  MeterPtr meter(ebur128_init(1, kRate, mode),
+  // The histogram keeps the meter's memory fixed, however long the render: the list of blocks
+  // that it replaces grows with the length (and libebur128 does not survive a failed growth).
+  MeterPtr meter(ebur128_init(1, kRate, mode | EBUR128_MODE_HISTOGRAM),
                  [](ebur128_state* s) { ebur128_destroy(&s); });
-  if (!meter) throw std::runtime_error("the loudness meter cannot start");
+  if (!meter) throw std::bad_alloc();  // its only way to fail
   return meter;
 }
 
@@ -186,7 +191,7 @@ class Measurer {
       if (++inFrame_ == kFrame) EndFrame(onFrame);
     }
     count_ += n;
-    ebur128_add_frames_double(meter_.get(), buffer_.data(), n);
+    if (ebur128_add_frames_double(meter_.get(), buffer_.data(), n) != EBUR128_SUCCESS) throw std::bad_alloc();
   }
   template <class OnFrame>
   void Finish(OnFrame&& onFrame) {
@@ -647,18 +652,25 @@ Report CheckModule(std::span<const std::uint8_t> module, const CheckOptions& opt
 
   // Each channel alone, rendered and measured side by side.
   const std::size_t seamFrame = FrameAt(SampleSeconds(seam));
+  // A thread that cannot be made (its stack is memory too) is memory that is not there.
+  const auto launch = [](auto&& work) {
+    try {
+      return std::async(std::launch::async, std::forward<decltype(work)>(work));
+    } catch (const std::system_error& e) {
+      if (e.code() == std::errc::resource_unavailable_try_again) throw std::bad_alloc();
+      throw;
+    }
+  };
   std::vector<std::future<ChannelResult>> alone;
   for (int ch = 0; ch < kChannels; ++ch) {
-    alone.push_back(std::async(std::launch::async, [&, ch] {
+    alone.push_back(launch([&, ch] {
       return MeasureChannel(writes.writes, ch, total, mixFrames, silentDb, options, seamFrame,
                             report.looped);
     }));
   }
   std::future<double> masking;
   if (options.leadChannel >= 1 && options.leadChannel <= kChannels) {
-    masking = std::async(std::launch::async, [&] {
-      return MaskedShare(writes.writes, options.leadChannel - 1, total, silentDb);
-    });
+    masking = launch([&] { return MaskedShare(writes.writes, options.leadChannel - 1, total, silentDb); });
   }
 
   auto checkSeam = [&](int ch, double before, double after) {

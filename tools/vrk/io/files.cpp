@@ -118,7 +118,10 @@ std::vector<std::uint8_t> ReadInputRange(const std::string& path, std::uint64_t 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   buffer_.reserve(kBufferBytes);
   if (path_.empty()) throw FileError("no output file named");
-  standardOutput_ = path_ == "-";
+  // "-", and the names a shell user writes for standard output: a link of such a name is the
+  // system's way to reach descriptor 1, not a file to put in place (as root, putting a file in
+  // place of /dev/stdout would replace the system's link).
+  standardOutput_ = path_ == "-" || path_ == "/dev/stdout" || path_ == "/dev/fd/1" || path_ == "/proc/self/fd/1";
   if (standardOutput_) {
     // What vrk printed before must come out first.
     if (std::fflush(stdout) != 0) Fail("cannot be written", errno);
