@@ -107,18 +107,6 @@ std::string Shell(const std::string& command, int* status) {
   return out;
 }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 // ---- tmux ----
 
 Tmux::Tmux(int width, int height) {

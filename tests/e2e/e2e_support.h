@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/run.h"
 #include "support/scratch.h"
 
 namespace e2e {
@@ -63,7 +64,7 @@ class Process {
 
 // Runs a shell command line; its standard output, the status in *status.
 std::string Shell(const std::string& command, int* status = nullptr);
-std::string Quote(const std::string& text);
+inline std::string Quote(const std::string& text) { return testsupport::ShellQuote(text); }
 
 // A tmux server of its own with one pane of width x height running a shell, UTF-8 throughout.
 class Tmux {
