@@ -1,8 +1,11 @@
 // SPDX-FileCopyrightText: 2026-2027 Vornakle developers
 // SPDX-License-Identifier: MIT
 // The chip's 49716 Hz to the sound device's rate, through libsoxr's streaming resampler at its
-// very high quality (flat to 91% of the lower Nyquist frequency, aliases and images more than
-// 150 dB down). The output is pulled: each output frame takes exactly inRate / outRate input
+// very high quality (flat to 91% of the lower Nyquist frequency, so to 20 kHz at 44.1 kHz, with
+// aliases and images below what 16 bits can show), the filter of sox's `rate -v`. It works in
+// blocks and reaches ahead by up to 20 ms of chip samples at 48 kHz and 40 ms at 44.1 kHz (its
+// high quality: 21 ms at both, equally clean at 16 bits, but shaped unlike sox's between 20 and
+// 22 kHz). The output is pulled: each output frame takes exactly inRate / outRate input
 // samples on average, so the device's time and the machine's never drift apart, however long
 // the reader plays. (SDL 2's own audio stream resamples in packets and drops the fraction of
 // each: the device then takes 0.02 to 0.16% more chip samples than its rate asks, and the
