@@ -39,13 +39,22 @@ flags="-std=c++20 -O2 $simd -fexceptions -Isrc -Isrc/pc/rom -Isrc/assets
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror"
 
 # Compiles every source whose object is older than it or than any header (a full build takes
-# a few seconds on all cores).
-sources="$(ls src/opl2/*.cpp src/platform/*.cpp src/image/*.cpp src/pc/*.cpp src/pc/rom/*.cpp src/shell/*.cpp src/issue/*.cpp \
-  src/ui/*.cpp src/video/*.cpp src/music/*.cpp src/assets/*.cpp src/assets/art/art.cpp \
-  src/reader/*.cpp src/launch/run.cpp src/launch/web_main.cpp src/host/common/keys.cpp \
-  src/host/common/picture.cpp src/host/common/pacing.cpp src/host/common/screen_text.cpp \
-  src/host/common/core.cpp src/host/common/screenshot.cpp src/host/common/signals.cpp \
-  src/host/web/*.cpp)"
+# a few seconds on all cores). The sources are named, in the order of the link, so a file that
+# lands in one of these folders joins the browser's program only when it is added here.
+sources="
+  src/assets/art/art.cpp src/assets/tables.cpp src/host/common/core.cpp src/host/common/keys.cpp
+  src/host/common/pacing.cpp src/host/common/picture.cpp src/host/common/screen_text.cpp
+  src/host/common/screenshot.cpp src/host/common/signals.cpp src/host/web/web_host.cpp
+  src/host/web/web_keys.cpp src/host/web/web_motion.cpp src/image/png_writer.cpp
+  src/issue/article.cpp src/issue/issue_file.cpp src/issue/text_edition.cpp src/launch/run.cpp
+  src/launch/web_main.cpp src/music/effects.cpp src/music/instruments.cpp
+  src/music/player_state.cpp src/music/sequencer.cpp src/music/timer_driver.cpp src/opl2/chip.cpp
+  src/opl2/compare.cpp src/opl2/output_stage.cpp src/opl2/regstream.cpp src/opl2/tables.cpp
+  src/pc/cp437.cpp src/pc/machine.cpp src/pc/realtime_driver.cpp src/pc/rom/standard_font.cpp
+  src/pc/screen_image.cpp src/pc/vga.cpp src/platform/base64.cpp src/platform/placed_file.cpp
+  src/platform/quote.cpp src/platform/utf8.cpp src/reader/menu.cpp src/reader/program.cpp
+  src/reader/tune_slot.cpp src/shell/console.cpp src/shell/exit.cpp src/ui/screen.cpp
+  src/ui/viewer.cpp src/video/flash.cpp src/video/font.cpp"
 newest_header=$(ls -t $(find src -name '*.h') | head -n 1)
 list=$obj/sources.txt
 : >"$list"

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/../.."
 out=build-web/chip-speed
 mkdir -p "$out"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-sources="bench/web/chip_speed.cpp $(ls src/opl2/*.cpp)"
+sources="bench/web/chip_speed.cpp src/opl2/chip.cpp src/opl2/compare.cpp src/opl2/output_stage.cpp
+  src/opl2/regstream.cpp src/opl2/tables.cpp"
 g++ -std=c++20 -O2 -Isrc $sources -o "$out/chip_speed"
 for variant in plain simd; do
   flag=
