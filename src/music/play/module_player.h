@@ -47,8 +47,6 @@ class ModulePlayer {
   pc::Machine& Machine() { return machine_; }
   vornakle::PlayerState& State() { return *state_; }
   vornakle::Module View() const { return {block_.get(), size_}; }
-  // The sample the machine's clock has reached.
-  std::uint64_t Sample() const { return machine_.Now() / pc::kPitClocksPerSample; }
 
  private:
   pc::Machine machine_;
